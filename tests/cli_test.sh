@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Runs the built program under one run condition and checks the outcome: standard output to the
+# byte where it can be seen, standard error empty, exit status 0.
+# Usage: cli_test.sh PROGRAM CONDITION. Exits 77 (skipped) when a tool the condition needs is missing.
+set -u
+program=$1
+condition=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+out=$work/out err=$work/err
+printf 'Hello World!\nThe factorial of 7 is 5040\n' >"$work/expected"
+
+fail() {
+    echo "FAIL [$condition]: $*"
+    exit 1
+}
+
+check_status() {  # check_status STATUS: exit status 0 and nothing on standard error
+    [ "$1" -eq 0 ] || fail "exit status $1, expected 0"
+    [ ! -s "$err" ] || fail "standard error not empty: $(head -c 300 "$err")"
+}
+
+check_output() {  # check_output STATUS: also standard output is exactly the two lines
+    check_status "$1"
+    cmp -s "$out" "$work/expected" || fail "standard output differs: $(od -c "$out" | head -5)"
+}
+
+need_strace() {
+    if ! command -v strace >/dev/null; then
+        echo "SKIP: strace is not installed (Debian package strace)"
+        exit 77
+    fi
+    if ! strace -o /dev/null true 2>/dev/null; then
+        echo "SKIP: strace cannot trace here (ptrace is not permitted)"
+        exit 77
+    fi
+}
+
+# LeakSanitizer refuses to run under ptrace; the sanitizer build checks leaks in the other conditions.
+traced() {
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+        strace -f -qq -e signal=none -s 64 -o "$work/trace" "$@"
+}
+
+long_argument=$(head -c 100000 /dev/zero | tr '\0' x)
+
+case $condition in
+file)
+    "$program" >"$out" 2>"$err" </dev/null
+    check_output $?
+    ;;
+args)
+    while IFS= read -r -d '' line; do
+        eval "set -- $line"
+        "$program" "$@" >"$out" 2>"$err" </dev/null
+        check_output $? || exit 1
+    done < <(printf '%s\0' \
+        '""' '--help' '--version -h' '13' '-- x' '"a b" $'"'"'c\nd'"'"'' $'\xff\xfe' \
+        '"$long_argument"' '$(seq 1 2000)')
+    ;;
+stdin_closed)
+    "$program" >"$out" 2>"$err" <&-
+    check_output $?
+    ;;
+stdin_data)
+    printf '12\n' | "$program" >"$out" 2>"$err"
+    check_output $?
+    ;;
+env_empty)
+    env -i "$program" >"$out" 2>"$err" </dev/null
+    check_output $?
+    ;;
+env_locale)
+    # A grouping locale changes nothing: the program never takes a locale from the environment.
+    env LC_ALL=en_US.UTF-8 LANG=de_DE.UTF-8 LC_NUMERIC=de_DE.UTF-8 POSIXLY_CORRECT=1 \
+        "$program" >"$out" 2>"$err" </dev/null
+    check_output $?
+    ;;
+stdout_closed)
+    "$program" >&- 2>"$err" </dev/null
+    check_status $?
+    ;;
+stdout_full)
+    [ -w /dev/full ] || { echo "SKIP: no /dev/full"; exit 77; }
+    "$program" >/dev/full 2>"$err" </dev/null
+    check_status $?
+    ;;
+pipe)
+    "$program" 2>"$err" </dev/null | cat >"$out"
+    check_output "${PIPESTATUS[0]}"
+    ;;
+pipe_writes)
+    # Line 1 must be flushed on its own before line 2: exactly two writes, in order.
+    need_strace
+    traced -e trace=write,writev,pwrite64,pwritev,pwritev2,sendto,sendmsg \
+        "$program" 2>"$err" </dev/null | cat >"$out"
+    check_output "${PIPESTATUS[0]}"
+    printf '%s\n' 'write(1, "Hello World!\n", 13) = 13' \
+        'write(1, "The factorial of 7 is 5040\n", 27) = 27' >"$work/expected_trace"
+    # Only standard output and standard error count; a sanitizer runtime writes to pipes of its own.
+    grep -E '^[0-9]+ +[a-z0-9]+\([12],' "$work/trace" | sed -E 's/^[0-9]+ +//; s/\) += /) = /' >"$work/writes"
+    diff "$work/expected_trace" "$work/writes" || fail "the writes differ from the two expected"
+    ;;
+reads_nothing)
+    # Standard input offered data is never read, and no file is opened but the loader's (and the
+    # /proc/self files that a sanitizer runtime reads about its own process).
+    need_strace
+    printf 'data\n' | traced -e trace=read,readv,pread64,preadv,preadv2,open,openat,openat2 \
+        "$program" >"$out" 2>"$err"
+    check_output "${PIPESTATUS[1]}"
+    if grep -E '^[0-9]+ +(read|readv|pread64|preadv2?)\(0,' "$work/trace"; then
+        fail "standard input was read"
+    fi
+    if grep -E '^[0-9]+ +open(at2?)?\(' "$work/trace" | grep -vE '"(/etc/ld\.so\.cache|[^"]*\.so(\.[0-9]+)*|/proc/self/[a-z]+)"'; then
+        fail "a file other than a shared library was opened"
+    fi
+    ;;
+*)
+    fail "no such condition"
+    ;;
+esac

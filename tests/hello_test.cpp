@@ -1,0 +1,70 @@
+#include "hello.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <streambuf>
+#include <string>
+
+namespace {
+
+// Keeps what is written to it and counts the flushes that reach it.
+class capture_buffer : public std::streambuf {
+public:
+    std::string text;
+    int flushes = 0;
+
+protected:
+    int_type overflow(int_type ch) override
+    {
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            text.push_back(traits_type::to_char_type(ch));
+        }
+        return traits_type::not_eof(ch);
+    }
+
+    std::streamsize xsputn(const char* s, std::streamsize count) override
+    {
+        text.append(s, static_cast<std::string::size_type>(count));
+        return count;
+    }
+
+    int sync() override
+    {
+        ++flushes;
+        return 0;
+    }
+};
+
+class print_hello_test : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = std::cout.rdbuf(&captured); }
+    void TearDown() override { std::cout.rdbuf(saved_); }
+
+    capture_buffer captured;
+
+private:
+    std::streambuf* saved_ = nullptr;
+};
+
+TEST_F(print_hello_test, writes_greeting_without_line_end_or_flush)
+{
+    print_hello();
+    EXPECT_EQ(captured.text, "Hello World!");
+    EXPECT_EQ(captured.flushes, 0);
+
+    // The caller's line end is what delivers it.
+    std::cout << std::endl;
+    EXPECT_EQ(captured.text, "Hello World!\n");
+    EXPECT_EQ(captured.flushes, 1);
+}
+
+TEST_F(print_hello_test, two_calls_write_greeting_twice_on_one_line)
+{
+    print_hello();
+    print_hello();
+    EXPECT_EQ(captured.text, "Hello World!Hello World!");
+    EXPECT_EQ(captured.flushes, 0);
+}
+
+} // namespace
