@@ -12,9 +12,9 @@ struct factorial_case {
     int expected;
 };
 
-void PrintTo(const factorial_case& c, std::ostream* os)
+void PrintTo(const factorial_case& test_case, std::ostream* out)
 {
-    *os << "factorial(" << c.n << ") == " << c.expected;
+    *out << "factorial(" << test_case.n << ") == " << test_case.expected;
 }
 
 class factorial_of : public ::testing::TestWithParam<factorial_case> {};

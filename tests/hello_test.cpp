@@ -15,17 +15,17 @@ public:
     int flushes = 0;
 
 protected:
-    int_type overflow(int_type ch) override
+    int_type overflow(int_type next) override
     {
-        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-            text.push_back(traits_type::to_char_type(ch));
+        if (!traits_type::eq_int_type(next, traits_type::eof())) {
+            text.push_back(traits_type::to_char_type(next));
         }
-        return traits_type::not_eof(ch);
+        return traits_type::not_eof(next);
     }
 
-    std::streamsize xsputn(const char* s, std::streamsize count) override
+    std::streamsize xsputn(const char* chars, std::streamsize count) override
     {
-        text.append(s, static_cast<std::string::size_type>(count));
+        text.append(chars, static_cast<std::string::size_type>(count));
         return count;
     }
 
