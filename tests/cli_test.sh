@@ -42,24 +42,36 @@ traced() {
         strace -f -qq -e signal=none -s 64 -o "$work/trace" "$@"
 }
 
-long_argument=$(head -c 100000 /dev/zero | tr '\0' x)
-
 case $condition in
 file)
     "$program" >"$out" 2>"$err" </dev/null
     check_output $?
     ;;
 args)
-    while IFS= read -r -d '' line; do
-        eval "set -- $line"
+    # Arguments of any shape and number change nothing.
+    with_args() {
+        condition="args $(printf '%q ' "$@" | head -c 60)"
         "$program" "$@" >"$out" 2>"$err" </dev/null
         check_output $? || exit 1
-    done < <(printf '%s\0' \
-        '""' '--help' '--version -h' '13' '-- x' '"a b" $'"'"'c\nd'"'"'' $'\xff\xfe' \
-        '"$long_argument"' '$(seq 1 2000)')
+    }
+    with_args ""
+    with_args --help
+    with_args --version -h
+    with_args 13
+    with_args -- x
+    with_args "a b" $'c\nd' $'\xff\xfe' '%s%n'
+    with_args "$(head -c 100000 /dev/zero | tr '\0' x)"
+    # shellcheck disable=SC2046 # 2000 separate arguments are wanted
+    with_args $(seq 1 2000)
     ;;
 stdin_closed)
     "$program" >"$out" 2>"$err" <&-
+    check_output $?
+    ;;
+stdin_terminal)
+    command -v script >/dev/null || { echo "SKIP: script is not installed (Debian package bsdutils)"; exit 77; }
+    # script gives the program a terminal; only standard input stays on it.
+    script -qec "'$program' >'$out' 2>'$err'" /dev/null </dev/null >/dev/null
     check_output $?
     ;;
 stdin_data)
