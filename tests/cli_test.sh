@@ -83,7 +83,8 @@ env_empty)
     check_output $?
     ;;
 env_locale)
-    # A grouping locale changes nothing: the program never takes a locale from the environment.
+    # A program that took its locale from the environment would group the digits here (5,040), or
+    # abort where that locale is not installed.
     env LC_ALL=en_US.UTF-8 LANG=de_DE.UTF-8 LC_NUMERIC=de_DE.UTF-8 POSIXLY_CORRECT=1 \
         "$program" >"$out" 2>"$err" </dev/null
     check_output $?
