@@ -1,6 +1,7 @@
 #include "factorial.h"
 #include "hello.h"
 
+#include <csignal>
 #include <iostream>
 
 using namespace std;
@@ -8,6 +9,9 @@ using namespace std;
 // Arguments are not declared: nothing the caller passes can change the output.
 int main()
 {
+    // A reader that has gone must not kill the program: the write then fails like any other, and
+    // the exit status stays 0.
+    signal(SIGPIPE, SIG_IGN);
     print_hello();
     // endl, not '\n': line 1 must be delivered before line 2 is computed and written.
     cout << endl;

@@ -68,12 +68,6 @@ stdin_closed)
     "$program" >"$out" 2>"$err" <&-
     check_output $?
     ;;
-stdin_terminal)
-    command -v script >/dev/null || { echo "SKIP: script is not installed (Debian package bsdutils)"; exit 77; }
-    # script gives the program a terminal; only standard input stays on it.
-    script -qec "'$program' >'$out' 2>'$err'" /dev/null </dev/null >/dev/null
-    check_output $?
-    ;;
 stdin_data)
     printf '12\n' | "$program" >"$out" 2>"$err"
     check_output $?

@@ -1,0 +1,307 @@
+// Runs the built program with standard input or output set up in ways a shell cannot make, and
+// checks the outcome: exit status 0 within the time limit, standard error empty, and standard output
+// exact wherever it can be seen.
+// Usage: cli_harness PROGRAM CONDITION. Exits 0 when the program passes, 1 when it fails, and 77
+// (skipped) when the condition cannot be made on this machine.
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const int exit_skipped = 77;
+const std::string expected_output = "Hello World!\nThe factorial of 7 is 5040\n";
+// How much of a stream a failure message quotes.
+const std::string::size_type quoted_length = 300;
+const std::size_t chunk_size = 4096;
+// Far above the program's run time, far below CTest's limit: a program that blocks shows as a hang.
+const long time_limit_ms = 10000;
+const long poll_interval_ns = 1000000;
+// A reader that exits first is rare in a shell pipeline; here it is certain, and repeated so that
+// nothing else in the run can hide it.
+const int reader_gone_runs = 100;
+
+struct failure {
+    std::string what;
+};
+
+[[noreturn]] void fail(const std::string& what)
+{
+    throw failure{what};
+}
+
+std::string errno_text(const std::string& call)
+{
+    return call + ": " + std::strerror(errno);
+}
+
+// A descriptor closed when it goes out of scope.
+class descriptor {
+public:
+    explicit descriptor(int number = -1) : number_(number) {}
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    ~descriptor() { reset(); }
+
+    int get() const { return number_; }
+    void reset(int number = -1)
+    {
+        if (number_ >= 0) {
+            close(number_);
+        }
+        number_ = number;
+    }
+
+private:
+    int number_;
+};
+
+// An anonymous temporary file: unlinked at once, gone when its descriptor closes.
+int make_temp_file()
+{
+    const std::string pattern = "/tmp/cli_harness.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int number = mkstemp(name.data());
+    if (number < 0) {
+        fail(errno_text("mkstemp"));
+    }
+    unlink(name.data());
+    return number;
+}
+
+std::string contents(const descriptor& file)
+{
+    std::string text;
+    std::array<char, chunk_size> chunk{};
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t count = pread(file.get(), chunk.data(), chunk.size(), offset);
+        if (count < 0) {
+            fail(errno_text("pread"));
+        }
+        if (count == 0) {
+            return text;
+        }
+        text.append(chunk.data(), static_cast<std::string::size_type>(count));
+        offset += count;
+    }
+}
+
+void sleep_one_interval()
+{
+    const timespec interval = {0, poll_interval_ns};
+    nanosleep(&interval, nullptr);
+}
+
+// Starts PROGRAM on the given standard descriptors with SIGPIPE at its default action, whatever
+// this process inherited, and returns its wait status; fails if it outlives the time limit.
+int run(const char* program, int in_fd, int out_fd, int err_fd)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigaddset(&signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::array<char*, 2> arguments{{const_cast<char*>(program), nullptr}};
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, program, &actions, &attributes, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
+        fail(std::string("cannot start ") + program + ": " + std::strerror(error));
+    }
+
+    int status = 0;
+    for (long waited_ns = 0;; waited_ns += poll_interval_ns) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            return status;
+        }
+        if (done < 0) {
+            fail(errno_text("waitpid"));
+        }
+        if (waited_ns / poll_interval_ns >= time_limit_ms) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            fail("still running after " + std::to_string(time_limit_ms) + " ms: it blocked");
+        }
+        sleep_one_interval();
+    }
+}
+
+// Exit status 0, not a signal, and nothing on standard error.
+void check_status(int status, const descriptor& errors_file)
+{
+    if (WIFSIGNALED(status)) {
+        const int signal_number = WTERMSIG(status);
+        fail("killed by signal " + std::to_string(signal_number) + " (" + strsignal(signal_number) + ")");
+    }
+    if (WEXITSTATUS(status) != 0) {
+        fail("exit status " + std::to_string(WEXITSTATUS(status)) + ", expected 0");
+    }
+    const std::string errors = contents(errors_file);
+    if (!errors.empty()) {
+        fail("standard error not empty: " + errors.substr(0, quoted_length));
+    }
+}
+
+void check_output(const descriptor& output_file)
+{
+    const std::string output = contents(output_file);
+    if (output != expected_output) {
+        fail("standard output differs: \"" + output.substr(0, quoted_length) + "\"");
+    }
+}
+
+struct pipe_ends {
+    descriptor read_end;
+    descriptor write_end;
+};
+
+void make_pipe(pipe_ends& ends)
+{
+    std::array<int, 2> numbers{};
+    if (pipe2(numbers.data(), O_CLOEXEC) != 0) {
+        fail(errno_text("pipe2"));
+    }
+    ends.read_end.reset(numbers[0]);
+    ends.write_end.reset(numbers[1]);
+}
+
+// Standard output is a pipe whose only reader has closed it before the program starts.
+int reader_gone(const char* program)
+{
+    const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    for (int run_number = 1; run_number <= reader_gone_runs; ++run_number) {
+        pipe_ends ends;
+        make_pipe(ends);
+        ends.read_end.reset();
+        const descriptor errors(make_temp_file());
+        try {
+            check_status(run(program, input.get(), ends.write_end.get(), errors.get()), errors);
+        } catch (const failure& run_failure) {
+            fail("run " + std::to_string(run_number) + ": " + run_failure.what);
+        }
+    }
+    return 0;
+}
+
+// Standard output is a non-blocking pipe that is already full and that nobody drains: every write
+// fails at once with EAGAIN, and a program that waited for room would hang.
+int stdout_nonblocking_full(const char* program)
+{
+    pipe_ends ends;
+    make_pipe(ends);
+    if (fcntl(ends.write_end.get(), F_SETFL, O_NONBLOCK) != 0) {
+        fail(errno_text("fcntl"));
+    }
+    const std::array<char, chunk_size> filler{};
+    while (write(ends.write_end.get(), filler.data(), filler.size()) > 0) {
+    }
+    if (errno != EAGAIN) {
+        fail(errno_text("filling the pipe"));
+    }
+    // A partial page may still fit: fill it byte by byte.
+    while (write(ends.write_end.get(), filler.data(), 1) > 0) {
+    }
+    const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const descriptor errors(make_temp_file());
+    check_status(run(program, input.get(), ends.write_end.get(), errors.get()), errors);
+    return 0;
+}
+
+// Standard input is a regular file; its offset, shared with this process, must not move.
+int stdin_file(const char* program)
+{
+    const descriptor data(make_temp_file());
+    const std::string text = "12\nsome data the program must not read\n";
+    if (write(data.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        fail(errno_text("write"));
+    }
+    if (lseek(data.get(), 0, SEEK_SET) != 0) {
+        fail(errno_text("lseek"));
+    }
+    const descriptor output(make_temp_file());
+    const descriptor errors(make_temp_file());
+    check_status(run(program, data.get(), output.get(), errors.get()), errors);
+    check_output(output);
+    const off_t offset = lseek(data.get(), 0, SEEK_CUR);
+    if (offset != 0) {
+        fail("standard input was read: its offset moved to " + std::to_string(offset));
+    }
+    return 0;
+}
+
+// Standard input is a terminal that stays open and never gives end-of-file: a read would block
+// until the time limit.
+int stdin_terminal(const char* program)
+{
+    const descriptor master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0) {
+        std::printf("SKIP: no pseudo-terminal can be made here (%s)\n", std::strerror(errno));
+        return exit_skipped;
+    }
+    const char* const slave_name = ptsname(master.get());
+    const descriptor slave(slave_name == nullptr ? -1 : open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (slave.get() < 0) {
+        std::printf("SKIP: the pseudo-terminal cannot be opened (%s)\n", std::strerror(errno));
+        return exit_skipped;
+    }
+    const descriptor output(make_temp_file());
+    const descriptor errors(make_temp_file());
+    check_status(run(program, slave.get(), output.get(), errors.get()), errors);
+    check_output(output);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: cli_harness PROGRAM CONDITION\n", stderr);
+        return 2;
+    }
+    const char* const program = argv[1];
+    const std::string condition = argv[2];
+    try {
+        if (condition == "reader_gone") {
+            return reader_gone(program);
+        }
+        if (condition == "stdout_nonblocking_full") {
+            return stdout_nonblocking_full(program);
+        }
+        if (condition == "stdin_file") {
+            return stdin_file(program);
+        }
+        if (condition == "stdin_terminal") {
+            return stdin_terminal(program);
+        }
+        fail("no such condition");
+    } catch (const failure& test_failure) {
+        std::printf("FAIL [%s]: %s\n", condition.c_str(), test_failure.what.c_str());
+    }
+    return 1;
+}

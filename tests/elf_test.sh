@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Checks that the program is the ELF file the build says it is, with the hardening the release
+# promises: position-independent (type DYN), GNU_RELRO with BIND_NOW, a non-executable stack, no text
+# relocations and no segment both writable and executable. A static PIE also has no program
+# interpreter and needs no shared library; a dynamic program has an interpreter and its libraries.
+# Usage: elf_test.sh READELF PROGRAM static-pie|dynamic [STATIC_REQUESTED]
+# Exits 77 (skipped) after checking a dynamic program that was meant to be a static PIE: the
+# toolchain could not link one, and the release would not be what it says.
+set -u
+readelf=$1 program=$2 linkage=$3 requested=${4:-OFF}
+
+fail() {
+    echo "FAIL [$program, $linkage]: $*"
+    exit 1
+}
+
+header=$("$readelf" -hW "$program") || fail "$readelf cannot read the file"
+segments=$("$readelf" -lW "$program") || fail "$readelf cannot read the program headers"
+dynamic=$("$readelf" -dW "$program") || fail "$readelf cannot read the dynamic section"
+
+grep -Eq '^ *Type: +DYN ' <<<"$header" || fail "not position-independent: $(grep Type: <<<"$header")"
+
+# Type and flags of each program header; the flags are one to three letters of R, W and E.
+flags=$(awk '$1 ~ /^[A-Z_]+$/ && $2 ~ /^0x/ { f = ""; for (i = 7; i < NF; i++) f = f $i; print $1, f }' <<<"$segments")
+[ -n "$flags" ] || fail "no program headers found"
+grep -q '^GNU_RELRO ' <<<"$flags" || fail "no GNU_RELRO segment"
+grep -Eq '^GNU_STACK RW?$' <<<"$flags" || fail "the stack is executable or unmarked: $(grep GNU_STACK <<<"$flags")"
+if grep -E ' [^ ]*W[^ ]*E' <<<"$flags"; then
+    fail "a segment is both writable and executable"
+fi
+
+grep -Eq '\((FLAGS|BIND_NOW)\) +.*BIND_NOW|\(BIND_NOW\)|\(FLAGS_1\) +Flags:.* NOW' <<<"$dynamic" || fail "not bound immediately (no BIND_NOW)"
+if grep -E '\(TEXTREL\)|\(FLAGS\) .*TEXTREL' <<<"$dynamic"; then
+    fail "text relocations"
+fi
+
+case $linkage in
+static-pie)
+    if grep -q '^INTERP ' <<<"$flags"; then
+        fail "it has a program interpreter"
+    fi
+    if grep '(NEEDED)' <<<"$dynamic"; then
+        fail "it needs shared libraries"
+    fi
+    ;;
+dynamic)
+    grep -q '^INTERP ' <<<"$flags" || fail "no program interpreter"
+    grep -q '(NEEDED)' <<<"$dynamic" || fail "needs no shared library"
+    if [ "$requested" = ON ]; then
+        echo "SKIP: a static PIE was asked for (HELLO_FACTORIAL_STATIC), but this toolchain linked the program dynamically"
+        exit 77
+    fi
+    ;;
+*)
+    fail "no such linkage"
+    ;;
+esac
+echo "$program: a $linkage ELF with RELRO, BIND_NOW, a non-executable stack, no W+X segment and no text relocations"
