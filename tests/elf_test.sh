@@ -2,7 +2,8 @@
 # Checks that the program is the ELF file the build says it is, with the hardening the release
 # promises: position-independent (type DYN), GNU_RELRO with BIND_NOW, a non-executable stack, no text
 # relocations and no segment both writable and executable. A static PIE also has no program
-# interpreter and needs no shared library; a dynamic program has an interpreter and its libraries.
+# interpreter, needs no shared library and, unless stripped, shows the C library's stack protector;
+# a dynamic program has an interpreter and its libraries.
 # Usage: elf_test.sh READELF PROGRAM static-pie|dynamic [STATIC_REQUESTED]
 # Exits 77 (skipped) after checking a dynamic program that was meant to be a static PIE: the
 # toolchain could not link one, and the release would not be what it says.
@@ -38,6 +39,10 @@ case $linkage in
 static-pie)
     if grep -q '^INTERP ' <<<"$flags"; then
         fail "it has a program interpreter"
+    fi
+    # The static C library brings its stack protection along; only a file not yet stripped shows it.
+    if "$readelf" -SW "$program" | grep -q ' \.symtab '; then
+        "$readelf" -sW "$program" | grep -Eq ' __stack_chk_fail$' || fail "no stack protection from the C library"
     fi
     if grep '(NEEDED)' <<<"$dynamic"; then
         fail "it needs shared libraries"
