@@ -1,4 +1,12 @@
-# Read by CPack for each package it makes, binary or source: what differs between them.
+# Read by CPack for each package it makes, binary or source.
+
+# Every package is dated SOURCE_DATE_EPOCH, or else by the newest changelog entry, as dpkg does: so
+# the same commit gives the same bytes, whenever it is packaged.
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+    set(ENV{SOURCE_DATE_EPOCH} "${CPACK_HELLO_FACTORIAL_RELEASE_EPOCH}")
+endif()
+
+# What differs between them.
 if(CPACK_GENERATOR STREQUAL "DEB")
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 elseif(CPACK_INSTALL_CMAKE_PROJECTS)

@@ -1,12 +1,8 @@
 # Makes every release artifact in BUILD_DIR: the binary packages, the source archive, and
-# SHA256SUMS for them, which sha256sum -c reads. Their times are SOURCE_DATE_EPOCH's, or else those
-# of the newest changelog entry (RELEASE_EPOCH), as dpkg does: so the same commit gives the same bytes.
-# Usage: cmake -DCPACK=cpack -DBUILD_DIR=dir -DRELEASE_EPOCH=seconds -DARTIFACTS=names -P dist.cmake
+# SHA256SUMS for them, which sha256sum -c reads.
+# Usage: cmake -DCPACK=cpack -DBUILD_DIR=dir -DARTIFACTS=names -P dist.cmake
 cmake_minimum_required(VERSION 3.20)
 
-if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-    set(ENV{SOURCE_DATE_EPOCH} ${RELEASE_EPOCH})
-endif()
 foreach(config IN ITEMS CPackConfig.cmake CPackSourceConfig.cmake)
     execute_process(COMMAND "${CPACK}" --config ${config} WORKING_DIRECTORY "${BUILD_DIR}" RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)

@@ -26,7 +26,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
             list(APPEND tar_options "--mtime=@$ENV{SOURCE_DATE_EPOCH}")
         endif()
-        execute_process(COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" -xzf "${package}" -C "${work}" RESULT_VARIABLE rc)
+        execute_process(COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" --warning=no-timestamp -xzf "${package}" -C "${work}"
+            RESULT_VARIABLE rc)
         file(GLOB top RELATIVE "${work}" "${work}/*")
         if(rc EQUAL 0)
             execute_process(

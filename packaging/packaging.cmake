@@ -14,7 +14,7 @@ if(NOT changelog_head MATCHES "^hello-factorial \\(${PROJECT_VERSION}\\) ")
     message(FATAL_ERROR "CHANGELOG starts with '${changelog_head}', not an entry for ${PROJECT_VERSION}")
 endif()
 # Its trailer line dates the release, as in "Fri, 18 Dec 2026 09:00:00 +0000": the manual page
-# shows the date, and the archives take the moment as their time unless SOURCE_DATE_EPOCH says
+# shows the date, and the packages take the moment as their time unless SOURCE_DATE_EPOCH says
 # otherwise, as dpkg does.
 file(STRINGS ${changelog} changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
@@ -115,6 +115,7 @@ set(CPACK_HELLO_FACTORIAL_STRIP ${CMAKE_STRIP})
 set(CPACK_HELLO_FACTORIAL_AR ${CMAKE_AR})
 set(CPACK_HELLO_FACTORIAL_GIT ${GIT_EXECUTABLE})
 set(CPACK_HELLO_FACTORIAL_TAR ${HELLO_FACTORIAL_TAR})
+set(CPACK_HELLO_FACTORIAL_RELEASE_EPOCH ${HELLO_FACTORIAL_RELEASE_EPOCH})
 set(CPACK_HELLO_FACTORIAL_PROGRAM ${CMAKE_INSTALL_BINDIR}/hello-factorial)
 set(CPACK_HELLO_FACTORIAL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_HELLO_FACTORIAL_SOURCE_TREE ${PROJECT_BINARY_DIR}/source_release/${source_name})
@@ -126,7 +127,6 @@ include(CPack)
 # Every release artifact in the build directory, with their checksums.
 add_custom_target(dist
     COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
-        -DRELEASE_EPOCH=${HELLO_FACTORIAL_RELEASE_EPOCH}
         "-DARTIFACTS=${PROJECT_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb;${portable_name}.tar.gz;${source_name}.tar.gz"
         -P ${CMAKE_CURRENT_LIST_DIR}/dist.cmake
     VERBATIM)
