@@ -6,11 +6,12 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,8 +28,8 @@ const std::string expected_output = "Hello World!\nThe factorial of 7 is 5040\n"
 const std::string::size_type quoted_length = 300;
 const std::size_t chunk_size = 4096;
 // Far above the program's run time, far below CTest's limit: a program that blocks shows as a hang.
-const long time_limit_ms = 10000;
-const long poll_interval_ns = 1000000;
+const std::chrono::seconds time_limit(10);
+const std::chrono::milliseconds poll_interval(1);
 // A reader that exits first is rare in a shell pipeline; here it is certain, and repeated so that
 // nothing else in the run can hide it.
 const int reader_gone_runs = 100;
@@ -100,12 +101,6 @@ std::string contents(const descriptor& file)
     }
 }
 
-void sleep_one_interval()
-{
-    const timespec interval = {0, poll_interval_ns};
-    nanosleep(&interval, nullptr);
-}
-
 // Starts PROGRAM on the given standard descriptors with SIGPIPE at its default action, whatever
 // this process inherited, and returns its wait status; fails if it outlives the time limit.
 int run(const char* program, int in_fd, int out_fd, int err_fd)
@@ -133,8 +128,9 @@ int run(const char* program, int in_fd, int out_fd, int err_fd)
         fail(std::string("cannot start ") + program + ": " + std::strerror(error));
     }
 
+    const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + time_limit;
     int status = 0;
-    for (long waited_ns = 0;; waited_ns += poll_interval_ns) {
+    for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) {
             return status;
@@ -142,12 +138,12 @@ int run(const char* program, int in_fd, int out_fd, int err_fd)
         if (done < 0) {
             fail(errno_text("waitpid"));
         }
-        if (waited_ns / poll_interval_ns >= time_limit_ms) {
+        if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            fail("still running after " + std::to_string(time_limit_ms) + " ms: it blocked");
+            fail("still running after " + std::to_string(time_limit.count()) + " s: it blocked");
         }
-        sleep_one_interval();
+        std::this_thread::sleep_for(poll_interval);
     }
 }
 
