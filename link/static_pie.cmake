@@ -11,26 +11,27 @@ if(NOT HELLO_FACTORIAL_STATIC)
     return()
 endif()
 
-# Probe each link for real: a linker only warns about an option it does not know.
+# Probe each link for real: a linker only warns about an option it does not know. lld where asked
+# for, and the default linker where lld cannot link.
+set(probe_source "#include <iostream>\nint main() { std::cout << 1 << std::endl; }")
 set(linker)
 if(HELLO_FACTORIAL_LLD)
     set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld -static-pie "LINKER:--fatal-warnings")
-    check_cxx_source_compiles("#include <iostream>\nint main() { std::cout << 1 << std::endl; }"
-        HELLO_FACTORIAL_HAVE_LLD_STATIC_PIE)
+    check_cxx_source_compiles("${probe_source}" HELLO_FACTORIAL_HAVE_LLD_STATIC_PIE)
     if(HELLO_FACTORIAL_HAVE_LLD_STATIC_PIE)
         set(linker -fuse-ld=lld)
     else()
         message(STATUS "hello-factorial: lld (Debian package lld) cannot link here; linking with the default linker, without the start-up layout")
     endif()
 endif()
-
-set(CMAKE_REQUIRED_LINK_OPTIONS ${linker} -static-pie "LINKER:--fatal-warnings")
-check_cxx_source_compiles("#include <iostream>\nint main() { std::cout << 1 << std::endl; }"
-    HELLO_FACTORIAL_HAVE_STATIC_PIE)
-if(NOT HELLO_FACTORIAL_HAVE_STATIC_PIE)
-    unset(CMAKE_REQUIRED_LINK_OPTIONS)
-    message(STATUS "hello-factorial: this toolchain cannot link a static PIE; linking dynamically")
-    return()
+if(NOT linker)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie "LINKER:--fatal-warnings")
+    check_cxx_source_compiles("${probe_source}" HELLO_FACTORIAL_HAVE_STATIC_PIE)
+    if(NOT HELLO_FACTORIAL_HAVE_STATIC_PIE)
+        unset(CMAKE_REQUIRED_LINK_OPTIONS)
+        message(STATUS "hello-factorial: this toolchain cannot link a static PIE; linking dynamically")
+        return()
+    endif()
 endif()
 
 # Packed relative relocations: GNU ld and newer lld spell it -z pack-relative-relocs, lld 14 only
