@@ -1,12 +1,38 @@
 # How the program is linked. A static PIE where the toolchain can link one: no shared C++ library to
 # load and relocate at start-up, ASLR kept. With lld, the code and data a run touches are laid out
-# together, in the order link/startup.order lists them, so start-up faults in fewer pages.
-# Sets hello_factorial_program_link_options, for the program target alone (packed relocations break
-# the dynamically linked tests), and hello_factorial_linkage: static-pie or dynamic.
+# together, in the order that the start-up layout made for this toolchain lists them
+# (link/startup/TOOLCHAIN.order), so start-up faults in fewer pages.
+# Sets, for the program target alone (packed relocations break the dynamically linked tests):
+#   hello_factorial_program_link_options  the link options
+#   hello_factorial_linkage               static-pie or dynamic
+#   hello_factorial_linker                lld or default
+#   hello_factorial_toolchain             what a layout is made for, as glibc-2.36_libstdc++-12
+#   hello_factorial_startup_order         the layout a Release link applies, or empty for none
+#   hello_factorial_startup_order_note    why there is none, where there is none
 include(CheckCXXSourceCompiles)
 
 set(hello_factorial_program_link_options)
 set(hello_factorial_linkage dynamic)
+set(hello_factorial_linker default)
+set(hello_factorial_startup_order)
+set(hello_factorial_startup_order_note "the program is linked dynamically")
+
+# A layout names the C library's and the C++ runtime's own functions, so it fits the versions of
+# both that it was made with; the compiler's predefined macros say which these are.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/toolchain_probe.cpp "#include <cstddef>\n")
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -E -dM -x c++ ${CMAKE_CURRENT_BINARY_DIR}/toolchain_probe.cpp
+    OUTPUT_VARIABLE predefined RESULT_VARIABLE rc ERROR_QUIET)
+set(hello_factorial_toolchain unknown)
+set(versions)
+foreach(macro IN ITEMS __GLIBC__ __GLIBC_MINOR__ _GLIBCXX_RELEASE)
+    if(rc EQUAL 0 AND predefined MATCHES "#define ${macro} ([0-9]+)\n")
+        list(APPEND versions ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+if(versions MATCHES "^([0-9]+);([0-9]+);([0-9]+)$")
+    set(hello_factorial_toolchain glibc-${CMAKE_MATCH_1}.${CMAKE_MATCH_2}_libstdc++-${CMAKE_MATCH_3})
+endif()
+
 if(NOT HELLO_FACTORIAL_STATIC)
     return()
 endif()
@@ -16,13 +42,23 @@ endif()
 set(probe_source "#include <iostream>\nint main() { std::cout << 1 << std::endl; }")
 set(linker)
 if(HELLO_FACTORIAL_LLD)
-    set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld -static-pie "LINKER:--fatal-warnings")
-    check_cxx_source_compiles("${probe_source}" HELLO_FACTORIAL_HAVE_LLD_STATIC_PIE)
-    if(HELLO_FACTORIAL_HAVE_LLD_STATIC_PIE)
-        set(linker -fuse-ld=lld)
+    find_program(HELLO_FACTORIAL_LD_LLD NAMES ld.lld DOC "lld, which lays out the Release program")
+    if(NOT HELLO_FACTORIAL_LD_LLD)
+        set(no_lld "lld is not installed (Debian package lld)")
     else()
-        message(STATUS "hello-factorial: lld (Debian package lld) cannot link here; linking with the default linker, without the start-up layout")
+        set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld -static-pie "LINKER:--fatal-warnings")
+        check_cxx_source_compiles("${probe_source}" HELLO_FACTORIAL_HAVE_LLD_STATIC_PIE)
+        if(HELLO_FACTORIAL_HAVE_LLD_STATIC_PIE)
+            set(linker -fuse-ld=lld)
+        else()
+            set(no_lld "lld cannot link a static PIE here")
+        endif()
     endif()
+    if(NOT linker)
+        message(STATUS "hello-factorial: ${no_lld}; linking with the default linker, without a start-up layout")
+    endif()
+else()
+    set(no_lld "HELLO_FACTORIAL_LLD is OFF")
 endif()
 if(NOT linker)
     set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie "LINKER:--fatal-warnings")
@@ -54,12 +90,34 @@ endif()
 set(hello_factorial_linkage static-pie)
 # Dropping the unused parts of the static libraries also trims the pages touched at start-up.
 list(APPEND hello_factorial_program_link_options ${linker} -static-pie "LINKER:--gc-sections" ${packed_relocs})
-if(linker)
-    # The order is profiled from the Release program built with g++; other build types have other
-    # names, and another compiler names a few of the program's own functions otherwise, which lld
-    # need not warn about there.
-    list(APPEND hello_factorial_program_link_options
-        "$<$<CONFIG:Release>:-Wl,--symbol-ordering-file=${CMAKE_CURRENT_LIST_DIR}/startup.order>"
-        "$<$<AND:$<CONFIG:Release>,$<NOT:$<CXX_COMPILER_ID:GNU>>>:-Wl,--no-warn-symbol-ordering>")
-    set(hello_factorial_startup_order ${CMAKE_CURRENT_LIST_DIR}/startup.order)
+
+set(HELLO_FACTORIAL_STARTUP_ORDER "" CACHE FILEPATH
+    "The start-up layout for lld to apply to the Release program; empty: the one made for this toolchain, link/startup/TOOLCHAIN.order")
+if(NOT linker)
+    set(hello_factorial_startup_order_note "${no_lld}")
+    return()
 endif()
+set(hello_factorial_linker lld)
+if(HELLO_FACTORIAL_STARTUP_ORDER)
+    set(order ${HELLO_FACTORIAL_STARTUP_ORDER})
+else()
+    set(order ${CMAKE_CURRENT_LIST_DIR}/startup/${hello_factorial_toolchain}.order)
+endif()
+if(NOT EXISTS ${order})
+    set(hello_factorial_startup_order_note
+        "no start-up layout fits this toolchain (${hello_factorial_toolchain}); make one with link/make_startup_order")
+    message(STATUS "hello-factorial: ${hello_factorial_startup_order_note}")
+    return()
+endif()
+# The order is profiled from the Release program built with g++; other build types have other
+# names, and another compiler names a few of the program's own functions otherwise, which lld
+# need not warn about there.
+if(CMAKE_CONFIGURATION_TYPES OR CMAKE_BUILD_TYPE STREQUAL "Release")
+    set(hello_factorial_startup_order ${order})
+    set(hello_factorial_startup_order_note)
+else()
+    set(hello_factorial_startup_order_note "a start-up layout applies to the Release build only")
+endif()
+list(APPEND hello_factorial_program_link_options
+    "$<$<CONFIG:Release>:LINKER:--symbol-ordering-file=${order}>"
+    "$<$<AND:$<CONFIG:Release>,$<NOT:$<CXX_COMPILER_ID:GNU>>>:LINKER:--no-warn-symbol-ordering>")

@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Fails when link/startup.order has gone stale: it names a function or object that the linked
-# program no longer has (after a toolchain change, say). Regenerate it with link/make_startup_order.
-# Usage: startup_order_test.sh NM PROGRAM ORDER
+# Fails when the start-up layout the build applied has gone stale (it names a function or object
+# that the linked program does not have, after a toolchain change, say: regenerate it with
+# link/make_startup_order), or when the program was not linked by lld, which applies it. Exits 77
+# (skipped) when the build applies no layout, with the reason the build recorded.
+# Usage: startup_order_test.sh NM READELF PROGRAM BUILD_RECORD SOURCE_DIR COMPILER_ID
 set -euo pipefail
-nm=$1 program=$2 order=$3
+nm=$1 readelf=$2 program=$3 record=$4 source_dir=$5 compiler=$6
 
-[ -s "$order" ] || { echo "FAIL: $order is empty"; exit 1; }
+recorded() { sed -n "s/^$1=//p" "$record"; }
+layout=$(recorded startup_layout)
+if [ "$layout" = none ]; then
+    echo "SKIP: no start-up layout applies: $(recorded startup_layout_note)"
+    exit 77
+fi
+# The layout names g++'s functions; another compiler names a few of the program's own otherwise.
+if [ "$compiler" != GNU ]; then
+    echo "SKIP: the start-up layout is checked on the g++ build it is made from, not on a $compiler build"
+    exit 77
+fi
+order=$source_dir/$layout
+[ -s "$order" ] || { echo "FAIL: $order is empty or missing"; exit 1; }
+comment=$("$readelf" -p .comment "$program")
+grep -q 'Linker: .*LLD' <<<"$comment" ||
+    { echo "FAIL: $program was not linked by lld, so $layout did not apply"; exit 1; }
+
 defined=$(mktemp)
 trap 'rm -f "$defined"' EXIT
 "$nm" --defined-only "$program" | awk '{ print $NF }' | LC_ALL=C sort -u >"$defined"
-stale=$(LC_ALL=C sort -u "$order" | LC_ALL=C comm -23 - "$defined")
+stale=$(grep -v '^#' "$order" | LC_ALL=C sort -u | LC_ALL=C comm -23 - "$defined")
 if [ -n "$stale" ]; then
-    echo "FAIL: $order names $(wc -l <<<"$stale") symbols that $program does not have; run link/make_startup_order:"
+    echo "FAIL: $layout names $(wc -l <<<"$stale") symbols that $program does not have; run link/make_startup_order:"
     head -20 <<<"$stale"
     exit 1
 fi
-echo "$order: all $(wc -l <"$order") names are in the program"
+echo "$layout: all $(grep -vc '^#' "$order") names are in the program, linked by lld"
