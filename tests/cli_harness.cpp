@@ -1,29 +1,42 @@
 // Runs the built program with standard input or output set up in ways a shell cannot make, and
 // checks the outcome: exit status 0 within the time limit, standard error empty, and standard output
 // exact wherever it can be seen.
-// Usage: cli_harness PROGRAM CONDITION. Exits 0 when the program passes, 1 when it fails, and 77
-// (skipped) when the condition cannot be made on this machine.
+// The program runs with an explicit locale, so that one taken from the environment would show.
+// Usage: cli_harness PROGRAM EXPECTED_OUTPUT CONDITION. Exits 0 when the program passes, 1 when it
+// fails, and 77 (skipped) when the condition cannot be made on this machine.
+
+// First, so that the POSIX types are declared where POSIX says: any header may declare them again.
+#include <sys/types.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <ios>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+// POSIX declares these in its own headers, not in the C++ ones.
 #include <fcntl.h>
+#include <signal.h> // NOLINT(modernize-deprecated-headers)
 #include <spawn.h>
-#include <sys/stat.h>
+#include <stdio.h>  // NOLINT(modernize-deprecated-headers)
+#include <stdlib.h> // NOLINT(modernize-deprecated-headers)
+#include <string.h> // NOLINT(modernize-deprecated-headers)
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 const int exit_skipped = 77;
-const std::string expected_output = "Hello World!\nThe factorial of 7 is 5040\n";
+// The program's whole output, read from the tests' fixture.
+std::string expected_output;
 // How much of a stream a failure message quotes.
 const std::string::size_type quoted_length = 300;
 const std::size_t chunk_size = 4096;
@@ -33,6 +46,8 @@ const std::chrono::milliseconds poll_interval(1);
 // A reader that exits first is rare in a shell pipeline; here it is certain, and repeated so that
 // nothing else in the run can hide it.
 const int reader_gone_runs = 100;
+// A file-size limit that cuts line 2 short: line 1 and part of line 2 fit.
+const rlim_t cutting_file_size = 30;
 
 struct failure {
     std::string what;
@@ -101,8 +116,9 @@ std::string contents(const descriptor& file)
     }
 }
 
-// Starts PROGRAM on the given standard descriptors with SIGPIPE at its default action, whatever
-// this process inherited, and returns its wait status; fails if it outlives the time limit.
+// Starts PROGRAM on the given standard descriptors with SIGPIPE and SIGXFSZ at their default
+// actions, whatever this process inherited, and returns its wait status; fails if it outlives the
+// time limit.
 int run(const char* program, int in_fd, int out_fd, int err_fd)
 {
     posix_spawn_file_actions_t actions;
@@ -116,6 +132,7 @@ int run(const char* program, int in_fd, int out_fd, int err_fd)
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
     sigaddset(&signals, SIGPIPE);
+    sigaddset(&signals, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
@@ -163,12 +180,17 @@ void check_status(int status, const descriptor& errors_file)
     }
 }
 
+void check_text(const std::string& output, const std::string& expected)
+{
+    if (output != expected) {
+        fail("standard output differs: \"" + output.substr(0, quoted_length) + "\", expected \"" + expected +
+             "\"");
+    }
+}
+
 void check_output(const descriptor& output_file)
 {
-    const std::string output = contents(output_file);
-    if (output != expected_output) {
-        fail("standard output differs: \"" + output.substr(0, quoted_length) + "\"");
-    }
+    check_text(contents(output_file), expected_output);
 }
 
 struct pipe_ends {
@@ -250,25 +272,105 @@ int stdin_file(const char* program)
     return 0;
 }
 
+// Standard output is a regular file under a file-size limit of LIMIT bytes: the writes past it fail
+// (EFBIG), and the file holds what fits.
+int file_size_limit(const char* program, rlim_t limit)
+{
+    const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const descriptor output(make_temp_file());
+    const descriptor errors(make_temp_file());
+    rlimit saved{};
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) {
+        fail(errno_text("getrlimit"));
+    }
+    rlimit limited = saved;
+    limited.rlim_cur = limit;
+    // The child inherits the limit; this process writes no file until it is lifted again.
+    if (setrlimit(RLIMIT_FSIZE, &limited) != 0) {
+        fail(errno_text("setrlimit"));
+    }
+    int status = 0;
+    try {
+        status = run(program, input.get(), output.get(), errors.get());
+    } catch (const failure&) {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        throw;
+    }
+    if (setrlimit(RLIMIT_FSIZE, &saved) != 0) {
+        fail(errno_text("setrlimit"));
+    }
+    check_status(status, errors);
+    check_text(contents(output), expected_output.substr(0, limit));
+    return 0;
+}
+
+// A pseudo-terminal's two ends, or a skip where none can be made.
+struct terminal {
+    descriptor master;
+    descriptor slave;
+};
+
+bool open_terminal(terminal& ends)
+{
+    ends.master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (ends.master.get() < 0 || grantpt(ends.master.get()) != 0 || unlockpt(ends.master.get()) != 0) {
+        std::printf("SKIP: no pseudo-terminal can be made here (%s)\n", std::strerror(errno));
+        return false;
+    }
+    const char* const slave_name = ptsname(ends.master.get());
+    ends.slave.reset(slave_name == nullptr ? -1 : open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (ends.slave.get() < 0) {
+        std::printf("SKIP: the pseudo-terminal cannot be opened (%s)\n", std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 // Standard input is a terminal that stays open and never gives end-of-file: a read would block
 // until the time limit.
 int stdin_terminal(const char* program)
 {
-    const descriptor master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0) {
-        std::printf("SKIP: no pseudo-terminal can be made here (%s)\n", std::strerror(errno));
-        return exit_skipped;
-    }
-    const char* const slave_name = ptsname(master.get());
-    const descriptor slave(slave_name == nullptr ? -1 : open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (slave.get() < 0) {
-        std::printf("SKIP: the pseudo-terminal cannot be opened (%s)\n", std::strerror(errno));
+    terminal ends;
+    if (!open_terminal(ends)) {
         return exit_skipped;
     }
     const descriptor output(make_temp_file());
     const descriptor errors(make_temp_file());
-    check_status(run(program, slave.get(), output.get(), errors.get()), errors);
+    check_status(run(program, ends.slave.get(), output.get(), errors.get()), errors);
     check_output(output);
+    return 0;
+}
+
+// Standard output is a terminal, set raw so that it passes each byte as written; read back from
+// the master side, it must hold exactly the output.
+int stdout_terminal(const char* program)
+{
+    terminal ends;
+    if (!open_terminal(ends)) {
+        return exit_skipped;
+    }
+    termios settings{};
+    if (tcgetattr(ends.slave.get(), &settings) != 0) {
+        fail(errno_text("tcgetattr"));
+    }
+    cfmakeraw(&settings);
+    if (tcsetattr(ends.slave.get(), TCSANOW, &settings) != 0) {
+        fail(errno_text("tcsetattr"));
+    }
+    const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const descriptor errors(make_temp_file());
+    check_status(run(program, input.get(), ends.slave.get(), errors.get()), errors);
+    // The slave stays open here, so what the program wrote waits on the master side.
+    if (fcntl(ends.master.get(), F_SETFL, O_NONBLOCK) != 0) {
+        fail(errno_text("fcntl"));
+    }
+    std::string output;
+    std::array<char, chunk_size> chunk{};
+    ssize_t count = 0;
+    while ((count = read(ends.master.get(), chunk.data(), chunk.size())) > 0) {
+        output.append(chunk.data(), static_cast<std::string::size_type>(count));
+    }
+    check_text(output, expected_output);
     return 0;
 }
 
@@ -276,12 +378,24 @@ int stdin_terminal(const char* program)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fputs("usage: cli_harness PROGRAM CONDITION\n", stderr);
+    if (argc != 4) {
+        std::fputs("usage: cli_harness PROGRAM EXPECTED_OUTPUT CONDITION\n", stderr);
         return 2;
     }
     const char* const program = argv[1];
-    const std::string condition = argv[2];
+    const std::string condition = argv[3];
+    std::ifstream fixture(argv[2], std::ios::binary);
+    expected_output.assign(std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>());
+    if (!fixture || expected_output.empty()) {
+        std::printf("FAIL [%s]: cannot read the expected output from %s\n", condition.c_str(), argv[2]);
+        return 1;
+    }
+    // A locale the system has, set explicitly: a program that took its locale from the environment
+    // would open its files, or format its number otherwise.
+    if (setenv("LC_ALL", "C.UTF-8", 1) != 0 || setenv("LANG", "C.UTF-8", 1) != 0) {
+        std::printf("FAIL [%s]: %s\n", condition.c_str(), errno_text("setenv").c_str());
+        return 1;
+    }
     try {
         if (condition == "reader_gone") {
             return reader_gone(program);
@@ -294,6 +408,15 @@ int main(int argc, char** argv)
         }
         if (condition == "stdin_terminal") {
             return stdin_terminal(program);
+        }
+        if (condition == "stdout_terminal") {
+            return stdout_terminal(program);
+        }
+        if (condition == "file_size_zero") {
+            return file_size_limit(program, 0);
+        }
+        if (condition == "file_size_cut") {
+            return file_size_limit(program, cutting_file_size);
         }
         fail("no such condition");
     } catch (const failure& test_failure) {

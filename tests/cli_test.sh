@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Runs the built program under one run condition and checks the outcome: standard output to the
-# byte where it can be seen, standard error empty, exit status 0.
+# byte where it can be seen (expected_output.txt beside this script), standard error empty, exit
+# status 0. Every condition but the environment's own runs with a locale set explicitly, one that the
+# system has, so that a program taking its locale from the environment would open its files.
 # Usage: cli_test.sh PROGRAM CONDITION. Exits 77 (skipped) when a tool the condition needs is missing.
 set -u
 program=$1
 condition=$2
+expected=$(dirname "${BASH_SOURCE[0]}")/expected_output.txt
+[ -s "$expected" ] || { echo "FAIL [$condition]: no expected output at $expected"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=$work/out err=$work/err
-printf 'Hello World!\nThe factorial of 7 is 5040\n' >"$work/expected"
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 fail() {
     echo "FAIL [$condition]: $*"
@@ -22,7 +26,7 @@ check_status() {  # check_status STATUS: exit status 0 and nothing on standard e
 
 check_output() {  # check_output STATUS: also standard output is exactly the two lines
     check_status "$1"
-    cmp -s "$out" "$work/expected" || fail "standard output differs: $(od -c "$out" | head -5)"
+    cmp -s "$out" "$expected" || fail "standard output differs: $(od -c "$out" | head -5)"
 }
 
 need_strace() {
@@ -102,8 +106,7 @@ pipe_writes)
     traced -e trace=write,writev,pwrite64,pwritev,pwritev2,sendto,sendmsg \
         "$program" 2>"$err" </dev/null | cat >"$out"
     check_output "${PIPESTATUS[0]}"
-    printf '%s\n' 'write(1, "Hello World!\n", 13) = 13' \
-        'write(1, "The factorial of 7 is 5040\n", 27) = 27' >"$work/expected_trace"
+    awk '{ printf "write(1, \"%s\\n\", %d) = %d\n", $0, length($0) + 1, length($0) + 1 }' "$expected" >"$work/expected_trace"
     # Only standard output and standard error count; a sanitizer runtime writes to pipes of its own.
     grep -E '^[0-9]+ +[a-z0-9]+\([12],' "$work/trace" | sed -E 's/^[0-9]+ +//; s/\) += /) = /' >"$work/writes"
     diff "$work/expected_trace" "$work/writes" || fail "the writes differ from the two expected"

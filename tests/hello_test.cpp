@@ -53,8 +53,8 @@ TEST_F(print_hello_test, writes_greeting_without_line_end_or_flush)
     EXPECT_EQ(captured.text, "Hello World!");
     EXPECT_EQ(captured.flushes, 0);
 
-    // The caller's line end is what delivers it.
-    std::cout << std::endl;
+    // The caller's line end, which flushes, is what delivers it.
+    std::cout << std::endl; // NOLINT(performance-avoid-endl)
     EXPECT_EQ(captured.text, "Hello World!\n");
     EXPECT_EQ(captured.flushes, 1);
 }

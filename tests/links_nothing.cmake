@@ -1,4 +1,9 @@
-# Fails unless LIBRARY defines factorial and needs no symbol from anywhere else.
+# Fails unless LIBRARY defines factorial and is pure arithmetic: it needs no symbol from anywhere
+# else, holds no system-call instruction, and was compiled freestanding with no standard include
+# path (OPTIONS, its compile options joined by "|"), so that no standard header can creep in.
+# Usage: cmake -DNM=nm -DOBJDUMP=objdump -DLIBRARY=libfactorial.a -DOPTIONS=... -P links_nothing.cmake
+cmake_minimum_required(VERSION 3.20)
+
 execute_process(COMMAND ${NM} --defined-only ${LIBRARY} OUTPUT_VARIABLE defined RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT defined MATCHES "T _Z9factoriali")
     message(FATAL_ERROR "${LIBRARY} does not define factorial(int):\n${defined}")
@@ -15,3 +20,20 @@ string(STRIP "${undefined}" undefined)
 if(NOT undefined STREQUAL "")
     message(FATAL_ERROR "factorial must link nothing, but needs:\n${undefined}")
 endif()
+
+# Inline assembly needs no symbol to reach the kernel.
+execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${LIBRARY} OUTPUT_VARIABLE code RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT code MATCHES "<_Z9factoriali>:")
+    message(FATAL_ERROR "${OBJDUMP} cannot disassemble factorial in ${LIBRARY}")
+endif()
+if(code MATCHES "[ \t](syscall|sysenter|int[ \t]+\\$?0x80)[ \t\n]")
+    message(FATAL_ERROR "factorial makes a system call:\n${CMAKE_MATCH_0}")
+endif()
+
+string(REPLACE "|" ";" options "${OPTIONS}")
+foreach(option IN ITEMS -ffreestanding -nostdinc -nostdinc++)
+    if(NOT option IN_LIST options)
+        message(FATAL_ERROR "factorial is not compiled with ${option}; its options: ${OPTIONS}")
+    endif()
+endforeach()
+message(STATUS "${LIBRARY}: factorial, freestanding, links nothing and makes no system call")

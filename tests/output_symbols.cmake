@@ -1,15 +1,16 @@
-# Fails unless OBJECT, an object of one of the two output units, writes through std::cout and
-# references nothing that would break the program's promises: reading the environment, standard
-# input or a file; writing through C stdio, a raw descriptor or any stream but std::cout; ending the
-# process other than by returning from main. Names are matched as nm demangles them, so that the
-# calls an optimised or instrumented build adds (inlined stream internals, sanitizer hooks) pass.
-# Usage: cmake -DNM=nm -DOBJECT=file.o -P output_symbols.cmake
+# Fails unless OBJECT, an object of one of the two output units, writes through std::cout, calls
+# each function named in CALLS, and references nothing that would break the program's promises:
+# reading the environment (a locale from it included), standard input or a file; writing through C
+# stdio, a raw descriptor or any stream but std::cout; ending the process other than by returning
+# from main. Names are matched as nm demangles them, so that the calls an optimised or instrumented
+# build adds (inlined stream internals, sanitizer hooks) pass.
+# Usage: cmake -DNM=nm -DOBJECT=file.o [-DCALLS=name|name...] -P output_symbols.cmake
 
 cmake_minimum_required(VERSION 3.20)
 
 set(denied
-    # the environment
-    getenv secure_getenv environ __environ _environ
+    # the environment, and the locale taken from it
+    getenv secure_getenv environ __environ _environ setlocale newlocale uselocale duplocale
     # standard input and files
     read readv pread pread64 preadv fread fread_unlocked fgets fgetc getc getc_unlocked getchar
     getline getdelim gets scanf fscanf vscanf vfscanf __isoc99_scanf __isoc99_fscanf
@@ -25,7 +26,9 @@ set(denied
 set(denied_prefixes
     "std::cin" "std::cerr" "std::clog" "std::wcin" "std::wcout" "std::wcerr" "std::wclog"
     "std::basic_istream" "std::basic_ifstream" "std::basic_ofstream" "std::basic_fstream"
-    "std::basic_filebuf" "std::getline" "std::exit" "std::terminate" "std::quick_exit")
+    "std::basic_filebuf" "std::getline" "std::exit" "std::terminate" "std::quick_exit"
+    "std::locale::global" "std::locale::locale(char const*)" "std::ios_base::imbue"
+    "std::basic_ios<char, std::char_traits<char> >::imbue")
 
 execute_process(COMMAND "${NM}" --undefined-only --demangle "${OBJECT}"
     OUTPUT_VARIABLE undefined RESULT_VARIABLE rc ERROR_VARIABLE errors)
@@ -43,6 +46,13 @@ endforeach()
 if(NOT "std::cout" IN_LIST names)
     message(FATAL_ERROR "${OBJECT} does not write through std::cout; it references:\n${undefined}")
 endif()
+# The calls the unit must make into the others, rather than doing their work itself.
+string(REPLACE "|" ";" calls "${CALLS}")
+foreach(call IN LISTS calls)
+    if(NOT call IN_LIST names)
+        message(FATAL_ERROR "${OBJECT} does not call ${call}; it references:\n${undefined}")
+    endif()
+endforeach()
 
 set(found)
 foreach(name IN LISTS names)
