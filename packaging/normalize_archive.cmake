@@ -21,11 +21,10 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         endif()
     elseif(package MATCHES "\\.tar\\.gz$")
         # CPack lists a tree in the order the file system gives and keeps the staged modes. GNU tar
-        # rewrites it sorted by name, owned by root, 0644 or 0755, and at SOURCE_DATE_EPOCH if set.
-        set(tar_options --sort=name --owner=0 --group=0 --numeric-owner --mode=u+rw,go-w,a+rX --format=gnu)
-        if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-            list(APPEND tar_options "--mtime=@$ENV{SOURCE_DATE_EPOCH}")
-        endif()
+        # rewrites it sorted by name, owned by root, 0644 or 0755, and at SOURCE_DATE_EPOCH, which
+        # cpack_options.cmake always sets.
+        set(tar_options --sort=name --owner=0 --group=0 --numeric-owner --mode=u+rw,go-w,a+rX --format=gnu
+            "--mtime=@$ENV{SOURCE_DATE_EPOCH}")
         execute_process(COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" --warning=no-timestamp -xzf "${package}" -C "${work}"
             RESULT_VARIABLE rc)
         file(GLOB top RELATIVE "${work}" "${work}/*")

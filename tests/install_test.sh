@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
 # Installs the build, stripped, into a temporary prefix and checks what lands there: exactly the
-# program, stripped and running with its exact output, the compressed manual page, and the license
-# and changelog; nothing that only a Debian package needs. Then uninstalls it by the install
-# manifest, as the README says, and checks that nothing is left.
+# files installed_files.txt (beside this script) lists, the program stripped and running with its
+# exact output, the compressed manual page, and the license and changelog; nothing that only a
+# Debian package needs. Then uninstalls it by its install manifest, as the README says, and checks
+# that nothing is left. The build's own install_manifest.txt, which a user's uninstall reads, is
+# left as it was.
 # Usage: install_test.sh CMAKE BUILD_DIR CONFIG MANUAL_PAGE CLI_TEST
 set -euo pipefail
 cmake=$1 build=$2 config=$3 manual=$4 cli_test=$5
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+expected_files=$(dirname "${BASH_SOURCE[0]}")/installed_files.txt
+work=$(mktemp -d)
+prefix=$work/prefix
+manifest=$build/install_manifest.txt
+if [ -e "$manifest" ]; then
+    cp -p "$manifest" "$work/users_manifest"
+fi
+restore() {
+    if [ -e "$work/users_manifest" ]; then
+        mv "$work/users_manifest" "$manifest"
+    else
+        rm -f "$manifest"
+    fi
+    rm -rf "$work"
+}
+trap restore EXIT
 
 "$cmake" --install "$build" --config "$config" --prefix "$prefix" --strip >/dev/null
-expected='bin/hello-factorial
-share/doc/hello-factorial/changelog.gz
-share/doc/hello-factorial/copyright
-share/man/man1/hello-factorial.1.gz'
+mv "$manifest" "$work/manifest"
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+expected=$(LC_ALL=C sort "$expected_files")
 [ "$installed" = "$expected" ] || { printf 'FAIL: installed\n%s\nexpected\n%s\n' "$installed" "$expected"; exit 1; }
 gzip -dc "$prefix/share/man/man1/hello-factorial.1.gz" | cmp - "$manual" ||
     { echo "FAIL: the installed manual page is not the built one"; exit 1; }
@@ -26,6 +40,6 @@ if readelf -SW "$prefix/bin/hello-factorial" | grep -q ' \.symtab '; then
     exit 1
 fi
 
-xargs rm <"$build/install_manifest.txt"
+xargs rm <"$work/manifest"
 left=$(find "$prefix" -type f)
 [ -z "$left" ] || { printf 'FAIL: left after uninstalling:\n%s\n' "$left"; exit 1; }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The manual page passes mandoc's lint and groff's warnings with nothing said, and is dated by the
-# newest changelog entry.
-# Usage: man_test.sh MANUAL_PAGE CHANGELOG. Exits 77 (skipped) when mandoc or groff is missing.
+# The manual page passes mandoc's lint and groff's warnings with nothing said, and names the version
+# and date of the newest changelog entry, as dpkg reads them.
+# Usage: man_test.sh MANUAL_PAGE CHANGELOG. Exits 77 (skipped) when mandoc, groff or
+# dpkg-parsechangelog is missing.
 set -u
 page=$1 changelog=$2
-for tool in mandoc:mandoc groff:groff-base; do
+for tool in mandoc:mandoc groff:groff-base dpkg-parsechangelog:dpkg-dev; do
     if ! command -v "${tool%%:*}" >/dev/null; then
         echo "SKIP: ${tool%%:*} is not installed (Debian package ${tool#*:})"
         exit 77
@@ -20,7 +21,8 @@ quiet() {  # quiet COMMAND...: the command succeeds and prints nothing
 }
 quiet mandoc -T lint -W warning "$page"
 quiet groff -ww -z -man "$page"
-# The page names the version this build is.
-grep -q "^\.TH HELLO-FACTORIAL 1 .*\"hello-factorial [0-9]" "$page" || { echo "FAIL: no versioned .TH line"; exit 1; }
-released=$(date -u -d "$(sed -n 's/^ -- .*>  //p' "$changelog" | head -1)" +%F)
-grep -q "^\.TH HELLO-FACTORIAL 1 $released " "$page" || { echo "FAIL: the page is not dated $released"; exit 1; }
+version=$(dpkg-parsechangelog -l "$changelog" -S Version)
+released=$(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F)
+expected=".TH HELLO-FACTORIAL 1 $released \"hello-factorial $version\" \"User Commands\""
+title=$(grep '^\.TH ' "$page")
+[ "$title" = "$expected" ] || { printf 'FAIL: the title line is\n  %s\nnot\n  %s\n' "$title" "$expected"; exit 1; }

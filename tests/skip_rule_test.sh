@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The skip rule of run_test.sh, and the skips of the scripts that use it: a test that exits 77 is
+# skipped with its reason logged for the summary when CI is unset or "false", and fails under CI
+# (true, 1, or any other value). Tests that pass or fail are passed through either way. The scripts
+# with a skip path must take it where their tool is missing, not pass.
+# Usage: skip_rule_test.sh RUN_TEST SKIP_TEST CLI_TEST ELF_TEST READELF DYNAMIC_PROGRAM STATIC_PROGRAM
+set -u
+run_test=$1 skip_test=$2 cli_test=$3 elf_test=$4 readelf=$5 dynamic_program=$6 program=$7
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+expect() {  # expect STATUS CI_VALUE|unset COMMAND...: run_test.sh gives STATUS for COMMAND
+    local want=$1 ci=$2 status
+    shift 2
+    rm -f "$work/log"
+    if [ "$ci" = unset ]; then
+        env -u CI bash "$run_test" "$work/log" probe "$@" >"$work/out" 2>&1
+    else
+        env CI="$ci" bash "$run_test" "$work/log" probe "$@" >"$work/out" 2>&1
+    fi
+    status=$?
+    if [ "$status" -ne "$want" ]; then
+        echo "FAIL: CI=$ci, $*: status $status, expected $want"
+        sed 's/^/    /' "$work/out"
+        failures=$((failures + 1))
+    fi
+}
+
+for ci in unset false; do
+    expect 77 "$ci" bash "$skip_test" "the reason given"
+    grep -qx 'probe: the reason given' "$work/log" 2>/dev/null ||
+        { echo "FAIL: CI=$ci: the skip's reason is not in the summary log"; failures=$((failures + 1)); }
+    expect 0 "$ci" true
+    expect 1 "$ci" false
+done
+for ci in true 1 yes; do
+    expect 1 "$ci" bash "$skip_test" "the reason given"
+    [ ! -s "$work/log" ] || { echo "FAIL: CI=$ci: a skip was logged as a skip"; failures=$((failures + 1)); }
+    expect 0 "$ci" true
+done
+
+# cli_test.sh without strace on the PATH, and elf_test.sh given a dynamic program where a static
+# PIE was asked for, must skip.
+mkdir "$work/bin"
+for tool in /usr/bin/* /bin/*; do
+    name=$(basename "$tool")
+    [ "$name" = strace ] || [ -e "$work/bin/$name" ] || ln -s "$tool" "$work/bin/$name"
+done
+expect 77 unset env PATH="$work/bin" bash "$cli_test" "$program" pipe_writes
+expect 77 unset env PATH="$work/bin" bash "$cli_test" "$program" reads_nothing
+expect 77 unset bash "$elf_test" "$readelf" "$dynamic_program" dynamic ON
+
+[ "$failures" -eq 0 ] || exit 1
+echo "the skip rule holds"
