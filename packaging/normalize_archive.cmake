@@ -1,5 +1,51 @@
 # Run by CPack on each finished package, so that the same sources give the same bytes wherever, by
 # whomever and under whatever umask they are packaged.
+
+# fix_control(DIR RESULT): in the members of a .deb unpacked in DIR, the control file gets the
+# Installed-Size that dpkg-gencontrol would give (each regular file in KiB rounded up, anything
+# else 1: CPack adds up directory sizes, which depend on the file system) and, for a static
+# program, Built-Using; control.tar.gz is written again deterministically.
+function(fix_control dir result)
+    set(${result} 1 PARENT_SCOPE)
+    file(GLOB data RELATIVE "${dir}" "${dir}/data.tar.*")
+    execute_process(COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" -tvf "${dir}/${data}" --numeric-owner
+        OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT EXISTS "${dir}/control.tar.gz")
+        return()
+    endif()
+    string(REPLACE "\n" ";" entries "${listing}")
+    set(size 0)
+    foreach(entry IN LISTS entries)
+        if(entry MATCHES "^-[^ ]* +[^ ]+ +([0-9]+) ")
+            math(EXPR size "${size} + (${CMAKE_MATCH_1} + 1023) / 1024")
+        elseif(NOT entry STREQUAL "")
+            math(EXPR size "${size} + 1")
+        endif()
+    endforeach()
+    file(MAKE_DIRECTORY "${dir}/control")
+    execute_process(COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" -xzf "${dir}/control.tar.gz" -C "${dir}/control"
+        RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        return()
+    endif()
+    file(READ "${dir}/control/control" control)
+    string(REGEX REPLACE "Installed-Size: [0-9]+" "Installed-Size: ${size}" control "${control}")
+    if(CPACK_HELLO_FACTORIAL_BUILT_USING)
+        string(REPLACE "\nMaintainer: " "\nBuilt-Using: ${CPACK_HELLO_FACTORIAL_BUILT_USING}\nMaintainer: " control "${control}")
+    endif()
+    file(WRITE "${dir}/control/control" "${control}")
+    file(GLOB members RELATIVE "${dir}/control" "${dir}/control/*")
+    list(TRANSFORM members PREPEND "./")
+    execute_process(
+        COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" -cf - --sort=name --owner=0 --group=0 --numeric-owner --mode=0644
+            --format=gnu "--mtime=@$ENV{SOURCE_DATE_EPOCH}" -C "${dir}/control" ${members}
+        COMMAND "${CPACK_HELLO_FACTORIAL_GZIP}" -9n
+        OUTPUT_FILE "${dir}/control.tar.gz" RESULTS_VARIABLE rc)
+    file(REMOVE_RECURSE "${dir}/control")
+    if(rc STREQUAL "0;0")
+        set(${result} 0 PARENT_SCOPE)
+    endif()
+endfunction()
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     set(work "${package}.contents")
     file(REMOVE_RECURSE "${work}")
@@ -13,6 +59,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         if(rc EQUAL 0)
             execute_process(COMMAND "${CPACK_HELLO_FACTORIAL_AR}" x "${package}" WORKING_DIRECTORY "${work}"
                 RESULT_VARIABLE rc)
+        endif()
+        if(rc EQUAL 0)
+            fix_control("${work}" rc)
         endif()
         if(rc EQUAL 0)
             file(REMOVE "${package}")
@@ -31,7 +80,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         if(rc EQUAL 0)
             execute_process(
                 COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" -cf - ${tar_options} -C "${work}" ${top}
-                COMMAND gzip -9n
+                COMMAND "${CPACK_HELLO_FACTORIAL_GZIP}" -9n
                 OUTPUT_FILE "${package}.new" RESULTS_VARIABLE rc)
             string(REPLACE ";" "" rc "${rc}")
             if(rc STREQUAL "00")

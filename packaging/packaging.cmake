@@ -40,11 +40,20 @@ hello_factorial_gzip(${changelog} ${PROJECT_BINARY_DIR}/changelog.gz)
 add_custom_target(compressed_docs ALL
     DEPENDS ${PROJECT_BINARY_DIR}/hello-factorial.1.gz ${PROJECT_BINARY_DIR}/changelog.gz)
 
+# Debian's form of the license: a machine-readable copyright file holding the MIT text, and, for a
+# static program, the licences of the C library and C++ runtime linked into it.
+if(hello_factorial_linkage STREQUAL "static-pie")
+    include(${CMAKE_CURRENT_LIST_DIR}/runtime_notices.cmake)
+else()
+    set(hello_factorial_copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
+    set(hello_factorial_deb_copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
+    set(hello_factorial_built_using)
+endif()
+
 install(TARGETS hello-factorial RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/hello-factorial.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# Debian's form of the license: a machine-readable copyright file holding the MIT text.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${hello_factorial_copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # CPack: the Debian package and the portable archive (cpack in a Release build directory), and the
 # source archive (cpack --config CPackSourceConfig.cmake, in a git checkout).
@@ -95,6 +104,9 @@ set(CPACK_HELLO_FACTORIAL_RELEASE_EPOCH ${HELLO_FACTORIAL_RELEASE_EPOCH})
 set(CPACK_HELLO_FACTORIAL_PROGRAM ${CMAKE_INSTALL_BINDIR}/hello-factorial)
 set(CPACK_HELLO_FACTORIAL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_HELLO_FACTORIAL_SOURCE_TREE ${PROJECT_BINARY_DIR}/source_release/${source_name})
+set(CPACK_HELLO_FACTORIAL_DEB_COPYRIGHT ${hello_factorial_deb_copyright})
+set(CPACK_HELLO_FACTORIAL_BUILT_USING "${hello_factorial_built_using}")
+set(CPACK_HELLO_FACTORIAL_GZIP gzip)
 if(hello_factorial_linkage STREQUAL "static-pie")
     set(CPACK_HELLO_FACTORIAL_LINTIAN_OVERRIDES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
 endif()

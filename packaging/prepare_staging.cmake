@@ -15,6 +15,12 @@ if(CPACK_INSTALL_CMAKE_PROJECTS)
     endif()
 endif()
 
+# Inside the Debian package the licence texts are Debian's own, in /usr/share/common-licenses.
+if(CPACK_GENERATOR STREQUAL "DEB")
+    configure_file("${CPACK_HELLO_FACTORIAL_DEB_COPYRIGHT}"
+        "${root}${CPACK_PACKAGING_INSTALL_PREFIX}/share/doc/hello-factorial/copyright" COPYONLY)
+endif()
+
 # lintian's override for the static PIE means something only inside the Debian package.
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_HELLO_FACTORIAL_LINTIAN_OVERRIDES)
     set(override "${root}${CPACK_PACKAGING_INSTALL_PREFIX}/share/lintian/overrides/hello-factorial")

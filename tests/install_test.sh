@@ -5,6 +5,8 @@
 # Debian package needs. Then uninstalls it by its install manifest, as the README says, and checks
 # that nothing is left. The build's own install_manifest.txt, which a user's uninstall reads, is
 # left as it was.
+# A static program's copyright file also carries the licences of the C library and C++ runtime
+# linked into it; a dynamic one's is the program's alone.
 # Usage: install_test.sh CMAKE BUILD_DIR CONFIG MANUAL_PAGE CLI_TEST
 set -euo pipefail
 cmake=$1 build=$2 config=$3 manual=$4 cli_test=$5
@@ -34,6 +36,18 @@ gzip -dc "$prefix/share/man/man1/hello-factorial.1.gz" | cmp - "$manual" ||
     { echo "FAIL: the installed manual page is not the built one"; exit 1; }
 gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz" | head -1 | grep -q '^hello-factorial (' ||
     { echo "FAIL: the installed changelog is not the project's"; exit 1; }
+copyright=$prefix/share/doc/hello-factorial/copyright
+runtime_licences=$(grep -cE '^License: (LGPL-2\.1-or-later|GPL-3-or-later with GCC-exception-3\.1)$' "$copyright" || true)
+case $(sed -n 's/^linkage=//p' "$build/build-record.txt") in
+static-pie)
+    [ "$runtime_licences" -eq 4 ] && grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' "$copyright" &&
+        grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$copyright" ||
+        { echo "FAIL: the static program's copyright file lacks the runtime's licences"; exit 1; }
+    ;;
+*)
+    [ "$runtime_licences" -eq 0 ] || { echo "FAIL: the dynamic program's copyright file names the runtime's licences"; exit 1; }
+    ;;
+esac
 bash "$cli_test" "$prefix/bin/hello-factorial" file
 if readelf -SW "$prefix/bin/hello-factorial" | grep -q ' \.symtab '; then
     echo "FAIL: --strip left the symbol table in the program"

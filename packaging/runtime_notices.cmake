@@ -1,0 +1,145 @@
+# What a static build copies into the program, said where a packager and a distributor look: the
+# GNU C Library and GCC's C++ runtime (libstdc++, libgcc) are linked in, so their licences travel
+# with it and, in the Debian package, Built-Using names the glibc source it was built from. The
+# source packages and versions are dpkg's answer for the libraries this compiler links, read when
+# the build is configured. Included from packaging.cmake for a static build; sets
+#   hello_factorial_copyright           the copyright file to install: the program's own notice,
+#                                       then each runtime's, with the full licence texts
+#   hello_factorial_deb_copyright       the same for the Debian package, where the licence texts are
+#                                       in /usr/share/common-licenses
+#   hello_factorial_built_using         the Built-Using field, or empty where dpkg does not know
+set(hello_factorial_copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
+set(hello_factorial_deb_copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
+set(hello_factorial_built_using)
+
+# source_of(LIBRARY VAR): "SOURCE VERSION" of the Debian package holding the library LIBRARY that
+# the compiler links, or empty.
+function(source_of library var)
+    set(${var} "" PARENT_SCOPE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+        return()
+    endif()
+    file(REAL_PATH "${path}" path)
+    execute_process(COMMAND dpkg-query -S "${path}" OUTPUT_VARIABLE owner RESULT_VARIABLE rc ERROR_QUIET)
+    if(NOT rc EQUAL 0 OR NOT owner MATCHES "^([^:, ]+(:[a-z0-9]+)?): ")
+        return()
+    endif()
+    execute_process(COMMAND dpkg-query -W "-f=\${source:Package} \${source:Version}" "${CMAKE_MATCH_1}"
+        OUTPUT_VARIABLE source RESULT_VARIABLE rc ERROR_QUIET)
+    if(rc EQUAL 0 AND source MATCHES "^[a-z0-9.+-]+ [^ ]+$")
+        set(${var} "${source}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# dep5_text(FILE VAR [FROM [TO]]): FILE's lines, from the first matching FROM to the first matching
+# TO, as the continuation lines of a copyright field: each indented, blank ones as " .".
+function(dep5_text file var)
+    file(STRINGS "${file}" lines)
+    set(text "")
+    set(inside TRUE)
+    if(ARGC GREATER 2)
+        set(inside FALSE)
+    endif()
+    foreach(line IN LISTS lines)
+        if(NOT inside AND line MATCHES "${ARGV2}")
+            set(inside TRUE)
+        endif()
+        if(inside)
+            if(line MATCHES "^[ \t]*$")
+                string(APPEND text "\n .")
+            else()
+                string(APPEND text "\n ${line}")
+            endif()
+            if(ARGC GREATER 3 AND line MATCHES "${ARGV3}")
+                break()
+            endif()
+        endif()
+    endforeach()
+    set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+source_of(libc.a glibc)
+source_of(libstdc++.a gcc)
+if(glibc MATCHES "^([^ ]+) (.+)$")
+    set(hello_factorial_built_using "${CMAKE_MATCH_1} (= ${CMAKE_MATCH_2})")
+endif()
+if(NOT glibc OR NOT gcc)
+    message(STATUS "hello-factorial: dpkg does not know the C library or the C++ runtime linked in; the copyright file names them without their source")
+endif()
+foreach(runtime IN ITEMS glibc gcc)
+    if(${runtime} MATCHES "^([^ ]+) (.+)$")
+        set(${runtime}_source "the Debian source package ${CMAKE_MATCH_1}, version ${CMAKE_MATCH_2}")
+    else()
+        set(${runtime}_source "the sources this toolchain's ${runtime} was built from")
+    endif()
+endforeach()
+
+# Debian's own notices for what is linked in: glibc's whole copyright file, and the GCC Runtime
+# Library Exception from GCC's.
+set(glibc_notices "\n .\n On Debian systems these notices are in /usr/share/doc/libc6/copyright.")
+if(EXISTS /usr/share/doc/libc6/copyright)
+    dep5_text(/usr/share/doc/libc6/copyright glibc_notices)
+endif()
+file(GLOB gcc_copyright /usr/share/doc/gcc-*-base/copyright)
+list(SORT gcc_copyright COMPARE NATURAL ORDER DESCENDING)
+list(GET gcc_copyright 0 gcc_copyright)
+set(exception "")
+if(gcc_copyright)
+    dep5_text(${gcc_copyright} exception "^GCC RUNTIME LIBRARY EXCEPTION$" "requirements of the license of GCC\\.$")
+endif()
+if(exception STREQUAL "")
+    message(FATAL_ERROR "hello-factorial: a static build needs the GCC Runtime Library Exception's text, from GCC's copyright file (Debian package gcc-N-base)")
+endif()
+
+file(READ ${CMAKE_CURRENT_LIST_DIR}/copyright own)
+set(runtime "
+Files: */bin/hello-factorial
+Copyright: 1991-2025 Free Software Foundation, Inc., and the other authors of the GNU C Library
+License: LGPL-2.1-or-later
+Comment: The program is linked statically: it holds parts of the GNU C Library,
+ built from ${glibc_source}.
+ A fix to the C library reaches the program only when it is built again.
+ Debian's notices for the GNU C Library follow.
+ .${glibc_notices}
+
+Files: */bin/hello-factorial
+Copyright: 1987-2025 Free Software Foundation, Inc.
+License: GPL-3-or-later with GCC-exception-3.1
+Comment: The program is linked statically: it holds parts of GCC's C++ runtime
+ libraries, libstdc++ and libgcc,
+ built from ${gcc_source}.
+")
+set(lgpl_reference " On Debian systems, the full text of the GNU Lesser General Public License\n version 2.1 can be found in /usr/share/common-licenses/LGPL-2.1.")
+set(gpl_reference " On Debian systems, the full text of the GNU General Public License version 3\n can be found in /usr/share/common-licenses/GPL-3.")
+foreach(variant IN ITEMS deb full)
+    set(lgpl "${lgpl_reference}")
+    set(gpl "${gpl_reference}")
+    if(variant STREQUAL "full")
+        dep5_text(/usr/share/common-licenses/LGPL-2.1 lgpl)
+        dep5_text(/usr/share/common-licenses/GPL-3 gpl)
+        string(REGEX REPLACE "^\n" "" lgpl "${lgpl}")
+        string(REGEX REPLACE "^\n" "" gpl "${gpl}")
+    endif()
+    file(WRITE ${PROJECT_BINARY_DIR}/copyright.${variant} "${own}${runtime}
+License: LGPL-2.1-or-later
+ This library is free software; you can redistribute it and/or modify it under
+ the terms of the GNU Lesser General Public License as published by the Free
+ Software Foundation; either version 2.1 of the License, or (at your option) any
+ later version.
+ .
+${lgpl}
+
+License: GPL-3-or-later with GCC-exception-3.1
+ These libraries are free software; you can redistribute them and/or modify
+ them under the terms of the GNU General Public License as published by the
+ Free Software Foundation; either version 3 of the License, or (at your option)
+ any later version, with the GCC Runtime Library Exception, version 3.1.
+ .
+${gpl}
+ .${exception}
+")
+endforeach()
+set(hello_factorial_copyright ${PROJECT_BINARY_DIR}/copyright.full)
+set(hello_factorial_deb_copyright ${PROJECT_BINARY_DIR}/copyright.deb)
