@@ -40,9 +40,11 @@ copyright=$prefix/share/doc/hello-factorial/copyright
 runtime_licences=$(grep -cE '^License: (LGPL-2\.1-or-later|GPL-3-or-later with GCC-exception-3\.1)$' "$copyright" || true)
 case $(sed -n 's/^linkage=//p' "$build/build-record.txt") in
 static-pie)
-    [ "$runtime_licences" -eq 4 ] && grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' "$copyright" &&
-        grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$copyright" ||
-        { echo "FAIL: the static program's copyright file lacks the runtime's licences"; exit 1; }
+    if [ "$runtime_licences" -ne 4 ] || ! grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' "$copyright" ||
+        ! grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$copyright"; then
+        echo "FAIL: the static program's copyright file lacks the runtime's licences"
+        exit 1
+    fi
     ;;
 *)
     [ "$runtime_licences" -eq 0 ] || { echo "FAIL: the dynamic program's copyright file names the runtime's licences"; exit 1; }
