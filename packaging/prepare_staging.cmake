@@ -17,8 +17,10 @@ endif()
 
 # Inside the Debian package the licence texts are Debian's own, in /usr/share/common-licenses.
 if(CPACK_GENERATOR STREQUAL "DEB")
-    configure_file("${CPACK_HELLO_FACTORIAL_DEB_COPYRIGHT}"
-        "${root}${CPACK_PACKAGING_INSTALL_PREFIX}/share/doc/hello-factorial/copyright" COPYONLY)
+    set(copyright "${root}${CPACK_PACKAGING_INSTALL_PREFIX}/share/doc/hello-factorial/copyright")
+    configure_file("${CPACK_HELLO_FACTORIAL_DEB_COPYRIGHT}" "${copyright}" COPYONLY)
+    # The copy keeps the mode the build's umask gave its source.
+    file(CHMOD "${copyright}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
 
 # lintian's override for the static PIE means something only inside the Debian package.
