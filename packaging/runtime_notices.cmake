@@ -113,7 +113,7 @@ Comment: The program is linked statically: it holds parts of GCC's C++ runtime
 ")
 set(lgpl_reference " On Debian systems, the full text of the GNU Lesser General Public License\n version 2.1 can be found in /usr/share/common-licenses/LGPL-2.1.")
 set(gpl_reference " On Debian systems, the full text of the GNU General Public License version 3\n can be found in /usr/share/common-licenses/GPL-3.")
-foreach(variant IN ITEMS deb full)
+foreach(variant IN ITEMS package full)
     set(lgpl "${lgpl_reference}")
     set(gpl "${gpl_reference}")
     if(variant STREQUAL "full")
@@ -122,7 +122,7 @@ foreach(variant IN ITEMS deb full)
         string(REGEX REPLACE "^\n" "" lgpl "${lgpl}")
         string(REGEX REPLACE "^\n" "" gpl "${gpl}")
     endif()
-    file(WRITE ${PROJECT_BINARY_DIR}/copyright.${variant} "${own}${runtime}
+    file(WRITE ${PROJECT_BINARY_DIR}/copyright-${variant} "${own}${runtime}
 License: LGPL-2.1-or-later
  This library is free software; you can redistribute it and/or modify it under
  the terms of the GNU Lesser General Public License as published by the Free
@@ -141,5 +141,5 @@ ${gpl}
  .${exception}
 ")
 endforeach()
-set(hello_factorial_copyright ${PROJECT_BINARY_DIR}/copyright.full)
-set(hello_factorial_deb_copyright ${PROJECT_BINARY_DIR}/copyright.deb)
+set(hello_factorial_copyright ${PROJECT_BINARY_DIR}/copyright-full)
+set(hello_factorial_deb_copyright ${PROJECT_BINARY_DIR}/copyright-package)
