@@ -4,17 +4,16 @@
    program; VmHWM is the exec'd program's alone.
    Usage: peak_rss PROGRAM */
 #define _GNU_SOURCE
-#include <fcntl.h>
+#include "../link/traced_start.h"
+
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    char* empty_environment[] = {NULL};
     char path[64];
     char line[256];
     long peak = -1;
@@ -26,26 +25,14 @@ int main(int argc, char** argv)
         fputs("usage: peak_rss PROGRAM\n", stderr);
         return 2;
     }
-    child = fork();
+    child = start_traced("peak_rss", argv[1]);
     if (child < 0) {
-        perror("fork");
         return 2;
     }
-    if (child == 0) {
-        int null_in = open("/dev/null", O_RDONLY);
-        int null_out = open("/dev/null", O_WRONLY);
-        if (null_in < 0 || null_out < 0 || dup2(null_in, 0) < 0 || dup2(null_out, 1) < 0) {
-            _exit(127);
-        }
-        ptrace(PTRACE_TRACEME, 0, NULL, NULL);
-        execve(argv[1], (char* const[]){argv[1], NULL}, empty_environment);
-        _exit(127);
-    }
-    /* Stopped at the exec; from here on, stop again as it exits. */
-    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status) ||
-        ptrace(PTRACE_SETOPTIONS, child, NULL, (void*)PTRACE_O_TRACEEXIT) != 0 ||
+    /* From here on, stop again as it exits. */
+    if (ptrace(PTRACE_SETOPTIONS, child, NULL, (void*)PTRACE_O_TRACEEXIT) != 0 ||
         ptrace(PTRACE_CONT, child, NULL, NULL) != 0) {
-        fprintf(stderr, "peak_rss: %s did not start\n", argv[1]);
+        perror("peak_rss: ptrace");
         return 2;
     }
     for (;;) {

@@ -5,18 +5,15 @@
    discarded, as in the benchmark.
    Usage: trace_startup PROGRAM */
 #define _GNU_SOURCE
-#include <fcntl.h>
-#include <signal.h>
+#include "traced_start.h"
+
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/ptrace.h>
 #include <sys/user.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    char* empty_environment[] = {NULL};
     pid_t child;
     int status;
 
@@ -24,24 +21,8 @@ int main(int argc, char** argv)
         fputs("usage: trace_startup PROGRAM\n", stderr);
         return 2;
     }
-    child = fork();
+    child = start_traced("trace_startup", argv[1]);
     if (child < 0) {
-        perror("fork");
-        return 2;
-    }
-    if (child == 0) {
-        int null_in = open("/dev/null", O_RDONLY);
-        int null_out = open("/dev/null", O_WRONLY);
-        if (null_in < 0 || null_out < 0 || dup2(null_in, 0) < 0 || dup2(null_out, 1) < 0) {
-            _exit(127);
-        }
-        ptrace(PTRACE_TRACEME, 0, NULL, NULL);
-        execve(argv[1], (char* const[]){argv[1], NULL}, empty_environment);
-        _exit(127);
-    }
-    /* Stopped at the exec, on the program's entry point: nothing has run yet. */
-    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
-        fprintf(stderr, "trace_startup: %s did not start\n", argv[1]);
         return 2;
     }
     for (;;) {

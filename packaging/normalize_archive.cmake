@@ -39,7 +39,7 @@ function(fix_control dir result)
     execute_process(
         COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" -cf - --sort=name --owner=0 --group=0 --numeric-owner --mode=0644
             --format=gnu "--mtime=@$ENV{SOURCE_DATE_EPOCH}" -C "${dir}/control" ${members}
-        COMMAND "${CPACK_HELLO_FACTORIAL_GZIP}" -9n
+        COMMAND gzip -9n
         OUTPUT_FILE "${dir}/control.tar.gz" RESULTS_VARIABLE rc)
     file(REMOVE_RECURSE "${dir}/control")
     if(rc STREQUAL "0;0")
@@ -80,7 +80,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         if(rc EQUAL 0)
             execute_process(
                 COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" -cf - ${tar_options} -C "${work}" ${top}
-                COMMAND "${CPACK_HELLO_FACTORIAL_GZIP}" -9n
+                COMMAND gzip -9n
                 OUTPUT_FILE "${package}.new" RESULTS_VARIABLE rc)
             string(REPLACE ";" "" rc "${rc}")
             if(rc STREQUAL "00")

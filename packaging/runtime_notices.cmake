@@ -8,8 +8,6 @@
 #   hello_factorial_deb_copyright       the same for the Debian package, where the licence texts are
 #                                       in /usr/share/common-licenses
 #   hello_factorial_built_using         the Built-Using field, or empty where dpkg does not know
-set(hello_factorial_copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
-set(hello_factorial_deb_copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
 set(hello_factorial_built_using)
 
 # source_of(LIBRARY VAR): "SOURCE VERSION" of the Debian package holding the library LIBRARY that
