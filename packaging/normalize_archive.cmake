@@ -4,13 +4,25 @@
 # fix_control(DIR RESULT): in the members of a .deb unpacked in DIR, the control file gets the
 # Installed-Size that dpkg-gencontrol would give (each regular file in KiB rounded up, anything
 # else 1: CPack adds up directory sizes, which depend on the file system) and, for a static
-# program, Built-Using; control.tar.gz is written again deterministically.
+# program, Built-Using; the control member is written again deterministically, with the compressor
+# CPack chose for it (newer CPack compresses it as the data).
 function(fix_control dir result)
     set(${result} 1 PARENT_SCOPE)
     file(GLOB data RELATIVE "${dir}" "${dir}/data.tar.*")
+    file(GLOB control_member RELATIVE "${dir}" "${dir}/control.tar.*")
+    if(control_member STREQUAL "control.tar.gz")
+        set(compress gzip -9n)
+    elseif(control_member STREQUAL "control.tar.xz")
+        set(compress xz -c)
+    elseif(control_member STREQUAL "control.tar.zst")
+        set(compress zstd -q -c)
+    else()
+        message(SEND_ERROR "no control member known in the package: '${control_member}'")
+        return()
+    endif()
     execute_process(COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" -tvf "${dir}/${data}" --numeric-owner
         OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0 OR NOT EXISTS "${dir}/control.tar.gz")
+    if(NOT rc EQUAL 0)
         return()
     endif()
     string(REPLACE "\n" ";" entries "${listing}")
@@ -23,7 +35,7 @@ function(fix_control dir result)
         endif()
     endforeach()
     file(MAKE_DIRECTORY "${dir}/control")
-    execute_process(COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" -xzf "${dir}/control.tar.gz" -C "${dir}/control"
+    execute_process(COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" -xf "${dir}/${control_member}" -C "${dir}/control"
         RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
         return()
@@ -39,8 +51,8 @@ function(fix_control dir result)
     execute_process(
         COMMAND "${CPACK_HELLO_FACTORIAL_TAR}" -cf - --sort=name --owner=0 --group=0 --numeric-owner --mode=0644
             --format=gnu "--mtime=@$ENV{SOURCE_DATE_EPOCH}" -C "${dir}/control" ${members}
-        COMMAND gzip -9n
-        OUTPUT_FILE "${dir}/control.tar.gz" RESULTS_VARIABLE rc)
+        COMMAND ${compress}
+        OUTPUT_FILE "${dir}/${control_member}" RESULTS_VARIABLE rc)
     file(REMOVE_RECURSE "${dir}/control")
     if(rc STREQUAL "0;0")
         set(${result} 0 PARENT_SCOPE)
@@ -92,6 +104,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         set(rc 0)
     endif()
     if(NOT rc EQUAL 0)
+        # Nothing half-made may stand under the release's name.
+        file(REMOVE "${package}" "${package}.new")
         message(FATAL_ERROR "could not rewrite ${package}")
     endif()
     file(REMOVE_RECURSE "${work}")
