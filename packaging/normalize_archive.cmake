@@ -3,7 +3,8 @@
 
 # fix_control(DIR RESULT): in the members of a .deb unpacked in DIR, the control file gets the
 # Installed-Size that dpkg-gencontrol would give (each regular file in KiB rounded up, anything
-# else 1: CPack adds up directory sizes, which depend on the file system) and, for a static
+# else, the top directory included, 1: CPack adds up directory sizes, which depend on the file
+# system) and, for a static
 # program, Built-Using; the control member is written again deterministically, with the compressor
 # CPack chose for it (newer CPack compresses it as the data).
 function(fix_control dir result)
@@ -26,9 +27,12 @@ function(fix_control dir result)
         return()
     endif()
     string(REPLACE "\n" ";" entries "${listing}")
-    set(size 0)
+    # The package's top directory counts too, whether or not the archive lists it.
+    set(size 1)
     foreach(entry IN LISTS entries)
-        if(entry MATCHES "^-[^ ]* +[^ ]+ +([0-9]+) ")
+        if(entry MATCHES " \\./$")
+            continue()
+        elseif(entry MATCHES "^-[^ ]* +[^ ]+ +([0-9]+) ")
             math(EXPR size "${size} + (${CMAKE_MATCH_1} + 1023) / 1024")
         elseif(NOT entry STREQUAL "")
             math(EXPR size "${size} + 1")

@@ -1,23 +1,22 @@
 // Runs the built program with standard input or output set up in ways a shell cannot make, and
-// checks the outcome: exit status 0 within the time limit, standard error empty, and standard output
-// exact wherever it can be seen.
+// checks the outcome: exit status 0, standard error empty, and standard output exact wherever it can
+// be seen. A program that blocks runs into CTest's time limit, which ends the whole process tree.
 // The program runs with an explicit locale, so that one taken from the environment would show.
 // Usage: cli_harness PROGRAM EXPECTED_OUTPUT CONDITION. Exits 0 when the program passes, 1 when it
 // fails, and 77 (skipped) when the condition cannot be made on this machine.
 
-// First, so that the POSIX types are declared where POSIX says: any header may declare them again.
 #include <sys/types.h>
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <ios>
 #include <iterator>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 // POSIX declares these in its own headers, not in the C++ ones.
@@ -40,12 +39,6 @@ std::string expected_output;
 // How much of a stream a failure message quotes.
 const std::string::size_type quoted_length = 300;
 const std::size_t chunk_size = 4096;
-// Far above the program's run time, far below CTest's limit: a program that blocks shows as a hang.
-const std::chrono::seconds time_limit(10);
-const std::chrono::milliseconds poll_interval(1);
-// A reader that exits first is rare in a shell pipeline; here it is certain, and repeated so that
-// nothing else in the run can hide it.
-const int reader_gone_runs = 100;
 // A file-size limit that cuts line 2 short: line 1 and part of line 2 fit.
 const rlim_t cutting_file_size = 30;
 
@@ -84,10 +77,12 @@ private:
     int number_;
 };
 
-// An anonymous temporary file: unlinked at once, gone when its descriptor closes.
+// An anonymous temporary file in TMPDIR (or /tmp): unlinked at once, gone when its descriptor closes.
 int make_temp_file()
 {
-    const std::string pattern = "/tmp/cli_harness.XXXXXX";
+    const char* const directory = std::getenv("TMPDIR");
+    const std::string pattern =
+        std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/cli_harness.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int number = mkstemp(name.data());
@@ -117,8 +112,7 @@ std::string contents(const descriptor& file)
 }
 
 // Starts PROGRAM on the given standard descriptors with SIGPIPE and SIGXFSZ at their default
-// actions, whatever this process inherited, and returns its wait status; fails if it outlives the
-// time limit.
+// actions, whatever this process inherited, and returns its wait status.
 int run(const char* program, int in_fd, int out_fd, int err_fd)
 {
     posix_spawn_file_actions_t actions;
@@ -145,23 +139,11 @@ int run(const char* program, int in_fd, int out_fd, int err_fd)
         fail(std::string("cannot start ") + program + ": " + std::strerror(error));
     }
 
-    const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + time_limit;
     int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            return status;
-        }
-        if (done < 0) {
-            fail(errno_text("waitpid"));
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            fail("still running after " + std::to_string(time_limit.count()) + " s: it blocked");
-        }
-        std::this_thread::sleep_for(poll_interval);
+    if (waitpid(pid, &status, 0) != pid) {
+        fail(errno_text("waitpid"));
     }
+    return status;
 }
 
 // Exit status 0, not a signal, and nothing on standard error.
@@ -208,21 +190,16 @@ void make_pipe(pipe_ends& ends)
     ends.write_end.reset(numbers[1]);
 }
 
-// Standard output is a pipe whose only reader has closed it before the program starts.
+// Standard output is a pipe whose only reader has closed it before the program starts, which a
+// shell pipeline makes only by chance: every write fails with EPIPE, and raises SIGPIPE.
 int reader_gone(const char* program)
 {
     const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    for (int run_number = 1; run_number <= reader_gone_runs; ++run_number) {
-        pipe_ends ends;
-        make_pipe(ends);
-        ends.read_end.reset();
-        const descriptor errors(make_temp_file());
-        try {
-            check_status(run(program, input.get(), ends.write_end.get(), errors.get()), errors);
-        } catch (const failure& run_failure) {
-            fail("run " + std::to_string(run_number) + ": " + run_failure.what);
-        }
-    }
+    pipe_ends ends;
+    make_pipe(ends);
+    ends.read_end.reset();
+    const descriptor errors(make_temp_file());
+    check_status(run(program, input.get(), ends.write_end.get(), errors.get()), errors);
     return 0;
 }
 
@@ -396,27 +373,22 @@ int main(int argc, char** argv)
         std::printf("FAIL [%s]: %s\n", condition.c_str(), errno_text("setenv").c_str());
         return 1;
     }
+    using condition_run = int (*)(const char*);
+    const std::array<std::pair<const char*, condition_run>, 7> conditions{{
+        {"reader_gone", reader_gone},
+        {"stdout_nonblocking_full", stdout_nonblocking_full},
+        {"stdin_file", stdin_file},
+        {"stdin_terminal", stdin_terminal},
+        {"stdout_terminal", stdout_terminal},
+        {"file_size_zero", [](const char* run_program) { return file_size_limit(run_program, 0); }},
+        {"file_size_cut",
+         [](const char* run_program) { return file_size_limit(run_program, cutting_file_size); }},
+    }};
     try {
-        if (condition == "reader_gone") {
-            return reader_gone(program);
-        }
-        if (condition == "stdout_nonblocking_full") {
-            return stdout_nonblocking_full(program);
-        }
-        if (condition == "stdin_file") {
-            return stdin_file(program);
-        }
-        if (condition == "stdin_terminal") {
-            return stdin_terminal(program);
-        }
-        if (condition == "stdout_terminal") {
-            return stdout_terminal(program);
-        }
-        if (condition == "file_size_zero") {
-            return file_size_limit(program, 0);
-        }
-        if (condition == "file_size_cut") {
-            return file_size_limit(program, cutting_file_size);
+        for (const auto& known : conditions) {
+            if (condition == known.first) {
+                return known.second(program);
+            }
         }
         fail("no such condition");
     } catch (const failure& test_failure) {

@@ -3,14 +3,15 @@
 # byte where it can be seen (expected_output.txt beside this script), standard error empty, exit
 # status 0. Every condition but the environment's own runs with a locale set explicitly, one that the
 # system has, so that a program taking its locale from the environment would open its files.
-# Usage: cli_test.sh PROGRAM CONDITION. Exits 77 (skipped) when a tool the condition needs is missing.
+# Usage: cli_test.sh PROGRAM CONDITION. Exits 77 (skipped) when a tool the condition needs is missing;
+# HELLO_FACTORIAL_STRACE names the strace to use (default: strace from the PATH).
 set -u
 program=$1
 condition=$2
 expected=$(dirname "${BASH_SOURCE[0]}")/expected_output.txt
 [ -s "$expected" ] || { echo "FAIL [$condition]: no expected output at $expected"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work=$(mktemp -d) || { echo "FAIL [$condition]: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
+trap 'rm -rf -- "$work"' EXIT
 out=$work/out err=$work/err
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
@@ -29,12 +30,13 @@ check_output() {  # check_output STATUS: also standard output is exactly the two
     cmp -s "$out" "$expected" || fail "standard output differs: $(od -c "$out" | head -5)"
 }
 
+strace=${HELLO_FACTORIAL_STRACE:-strace}
 need_strace() {
-    if ! command -v strace >/dev/null; then
+    if ! command -v "$strace" >/dev/null; then
         echo "SKIP: strace is not installed (Debian package strace)"
         exit 77
     fi
-    if ! strace -o /dev/null true 2>/dev/null; then
+    if ! "$strace" -o /dev/null true 2>/dev/null; then
         echo "SKIP: strace cannot trace here (ptrace is not permitted)"
         exit 77
     fi
@@ -43,7 +45,7 @@ need_strace() {
 # LeakSanitizer refuses to run under ptrace; the sanitizer build checks leaks in the other conditions.
 traced() {
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
-        strace -f -qq -e signal=none -s 64 -o "$work/trace" "$@"
+        "$strace" -f -qq -e signal=none -s 64 -o "$work/trace" "$@"
 }
 
 case $condition in

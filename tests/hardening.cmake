@@ -1,24 +1,35 @@
-# Fails unless the program's own objects were compiled with the release's hardening: OPTIONS, the
-# compile options of the target that OBJECTS belong to (joined by "|"), hold the strong stack
-# protector, stack clash protection, control-flow protection and, in an optimised build,
-# _FORTIFY_SOURCE; and each object carries the control-flow protection marking that
-# -fcf-protection gives it (IBT and SHSTK in its GNU property note).
-# Usage: cmake -DREADELF=readelf -DOPTIONS=... -DOBJECTS=a.o|b.o -DOPTIMISED=ON|OFF -P hardening.cmake
+# Fails unless each unit's object was compiled with the release's hardening: the compile options of
+# its target (joined by "|") hold the strong stack protector, stack clash protection, control-flow
+# protection and, in an optimised build, _FORTIFY_SOURCE; and the object carries the control-flow
+# protection marking that -fcf-protection gives it (IBT and SHSTK in its GNU property note).
+# Usage: cmake -DREADELF=readelf -DOPTIMISED=ON|OFF -P hardening.cmake -- OBJECT=OPTIONS...
 cmake_minimum_required(VERSION 3.20)
 
-string(REPLACE "|" ";" options "${OPTIONS}")
 set(wanted -fstack-protector-strong -fstack-clash-protection -fcf-protection)
 if(OPTIMISED)
     list(APPEND wanted -D_FORTIFY_SOURCE=2)
 endif()
-foreach(option IN LISTS wanted)
-    if(NOT option IN_LIST options)
-        message(FATAL_ERROR "the program's objects are not compiled with ${option}; their options: ${OPTIONS}")
+
+set(units 0)
+set(first_unit 0)
+foreach(i RANGE ${CMAKE_ARGC})
+    if(CMAKE_ARGV${i} STREQUAL "--")
+        math(EXPR first_unit "${i} + 1")
     endif()
 endforeach()
-
-string(REPLACE "|" ";" objects "${OBJECTS}")
-foreach(object IN LISTS objects)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${first_unit} ${last})
+    if(first_unit EQUAL 0 OR NOT CMAKE_ARGV${i} MATCHES "^([^=]+)=(.*)$")
+        continue()
+    endif()
+    set(object "${CMAKE_MATCH_1}")
+    string(REPLACE "|" ";" options "${CMAKE_MATCH_2}")
+    math(EXPR units "${units} + 1")
+    foreach(option IN LISTS wanted)
+        if(NOT option IN_LIST options)
+            message(FATAL_ERROR "${object} is not compiled with ${option}; its options: ${options}")
+        endif()
+    endforeach()
     execute_process(COMMAND "${READELF}" -nW "${object}" OUTPUT_VARIABLE notes RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "${READELF} cannot read ${object}")
@@ -27,4 +38,7 @@ foreach(object IN LISTS objects)
         message(FATAL_ERROR "${object} has no control-flow protection marking:\n${notes}")
     endif()
 endforeach()
-message(STATUS "the program's objects: ${wanted}")
+if(NOT units EQUAL 3)
+    message(FATAL_ERROR "${units} units to check, not the program's 3")
+endif()
+message(STATUS "each of the program's 3 units: ${wanted}")

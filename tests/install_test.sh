@@ -6,12 +6,12 @@
 # that nothing is left. The build's own install_manifest.txt, which a user's uninstall reads, is
 # left as it was.
 # A static program's copyright file also carries the licences of the C library and C++ runtime
-# linked into it; a dynamic one's is the program's alone.
+# linked into it (licences_test.sh).
 # Usage: install_test.sh CMAKE BUILD_DIR CONFIG MANUAL_PAGE CLI_TEST
 set -euo pipefail
 cmake=$1 build=$2 config=$3 manual=$4 cli_test=$5
 expected_files=$(dirname "${BASH_SOURCE[0]}")/installed_files.txt
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
 prefix=$work/prefix
 manifest=$build/install_manifest.txt
 if [ -e "$manifest" ]; then
@@ -36,26 +36,15 @@ gzip -dc "$prefix/share/man/man1/hello-factorial.1.gz" | cmp - "$manual" ||
     { echo "FAIL: the installed manual page is not the built one"; exit 1; }
 gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz" | head -1 | grep -q '^hello-factorial (' ||
     { echo "FAIL: the installed changelog is not the project's"; exit 1; }
-copyright=$prefix/share/doc/hello-factorial/copyright
-runtime_licences=$(grep -cE '^License: (LGPL-2\.1-or-later|GPL-3-or-later with GCC-exception-3\.1)$' "$copyright" || true)
-case $(sed -n 's/^linkage=//p' "$build/build-record.txt") in
-static-pie)
-    if [ "$runtime_licences" -ne 4 ] || ! grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' "$copyright" ||
-        ! grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$copyright"; then
-        echo "FAIL: the static program's copyright file lacks the runtime's licences"
-        exit 1
-    fi
-    ;;
-*)
-    [ "$runtime_licences" -eq 0 ] || { echo "FAIL: the dynamic program's copyright file names the runtime's licences"; exit 1; }
-    ;;
-esac
+bash "$(dirname "${BASH_SOURCE[0]}")/licences_test.sh" "$prefix/share/doc/hello-factorial/copyright" \
+    "$(sed -n 's/^linkage=//p' "$build/build-record.txt")" full
 bash "$cli_test" "$prefix/bin/hello-factorial" file
 if readelf -SW "$prefix/bin/hello-factorial" | grep -q ' \.symtab '; then
     echo "FAIL: --strip left the symbol table in the program"
     exit 1
 fi
 
-xargs rm <"$work/manifest"
+# One path a line, whatever characters it holds.
+xargs -d '\n' rm -- <"$work/manifest"
 left=$(find "$prefix" -type f)
 [ -z "$left" ] || { printf 'FAIL: left after uninstalling:\n%s\n' "$left"; exit 1; }

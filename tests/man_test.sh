@@ -2,12 +2,14 @@
 # The manual page passes mandoc's lint and groff's warnings with nothing said, and names the version
 # and date of the newest changelog entry, as dpkg reads them.
 # Usage: man_test.sh MANUAL_PAGE CHANGELOG. Exits 77 (skipped) when mandoc, groff or
-# dpkg-parsechangelog is missing.
+# dpkg-parsechangelog is missing; HELLO_FACTORIAL_MANDOC names the mandoc to use (default: mandoc
+# from the PATH).
 set -u
 page=$1 changelog=$2
-for tool in mandoc:mandoc groff:groff-base dpkg-parsechangelog:dpkg-dev; do
-    if ! command -v "${tool%%:*}" >/dev/null; then
-        echo "SKIP: ${tool%%:*} is not installed (Debian package ${tool#*:})"
+mandoc=${HELLO_FACTORIAL_MANDOC:-mandoc}
+for tool in "$mandoc:mandoc" groff:groff-base dpkg-parsechangelog:dpkg-dev; do
+    if ! command -v "${tool%:*}" >/dev/null; then
+        echo "SKIP: ${tool%:*} is not installed (Debian package ${tool##*:})"
         exit 77
     fi
 done
@@ -19,7 +21,7 @@ quiet() {  # quiet COMMAND...: the command succeeds and prints nothing
         exit 1
     fi
 }
-quiet mandoc -T lint -W warning "$page"
+quiet "$mandoc" -T lint -W warning "$page"
 quiet groff -ww -z -man "$page"
 version=$(dpkg-parsechangelog -l "$changelog" -S Version)
 released=$(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F)

@@ -6,8 +6,8 @@
 set -u
 log=$1 name=$2
 shift 2
-output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+output=$(mktemp) || { echo "FAIL: $name: cannot make a file for its output in ${TMPDIR:-/tmp}"; exit 1; }
+trap 'rm -f -- "$output"' EXIT
 
 "$@" >"$output" 2>&1
 status=$?

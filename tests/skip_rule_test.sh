@@ -4,16 +4,18 @@
 # (true, 1, or any other value). Tests that pass or fail are passed through either way. The scripts
 # with a skip path must take it where their tool is missing, not pass.
 # Usage: skip_rule_test.sh RUN_TEST SKIP_TEST CLI_TEST ELF_TEST READELF DYNAMIC_PROGRAM STATIC_PROGRAM
+#                          MAN_TEST MANUAL_PAGE CHANGELOG
 set -u
 run_test=$1 skip_test=$2 cli_test=$3 elf_test=$4 readelf=$5 dynamic_program=$6 program=$7
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+man_test=$8 manual=$9 changelog=${10}
+work=$(mktemp -d) || { echo "FAIL: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
+trap 'rm -rf -- "$work"' EXIT
 failures=0
 
 expect() {  # expect STATUS CI_VALUE|unset COMMAND...: run_test.sh gives STATUS for COMMAND
     local want=$1 ci=$2 status
     shift 2
-    rm -f "$work/log"
+    rm -f -- "$work/log"
     if [ "$ci" = unset ]; then
         env -u CI bash "$run_test" "$work/log" probe "$@" >"$work/out" 2>&1
     else
@@ -40,15 +42,12 @@ for ci in true 1 yes; do
     expect 0 "$ci" true
 done
 
-# cli_test.sh without strace on the PATH, and elf_test.sh given a dynamic program where a static
-# PIE was asked for, must skip.
-mkdir "$work/bin"
-for tool in /usr/bin/* /bin/*; do
-    name=$(basename "$tool")
-    [ "$name" = strace ] || [ -e "$work/bin/$name" ] || ln -s "$tool" "$work/bin/$name"
-done
-expect 77 unset env PATH="$work/bin" bash "$cli_test" "$program" pipe_writes
-expect 77 unset env PATH="$work/bin" bash "$cli_test" "$program" reads_nothing
+# Each script where its tool is missing (named by a variable, as a test can), and elf_test.sh given
+# a dynamic program where a static PIE was asked for, must skip.
+missing=$work/not-installed
+expect 77 unset env HELLO_FACTORIAL_STRACE="$missing" bash "$cli_test" "$program" pipe_writes
+expect 77 unset env HELLO_FACTORIAL_STRACE="$missing" bash "$cli_test" "$program" reads_nothing
+expect 77 unset env HELLO_FACTORIAL_MANDOC="$missing" bash "$man_test" "$manual" "$changelog"
 expect 77 unset bash "$elf_test" "$readelf" "$dynamic_program" dynamic ON
 
 [ "$failures" -eq 0 ] || exit 1

@@ -1,0 +1,40 @@
+# Fails unless the build record (build-record.txt) holds each of its keys once, with a value of the
+# form the tests, CI and bench/run read.
+# Usage: cmake -DRECORD=build-record.txt -P build_record.cmake
+cmake_minimum_required(VERSION 3.20)
+
+set(keys linkage linker toolchain startup_layout startup_layout_note)
+set(linkage_form "^(static-pie|dynamic)$")
+set(linker_form "^(lld|default)$")
+set(toolchain_form "^(glibc-[0-9]+\\.[0-9]+_libstdc\\+\\+-[0-9]+|unknown)$")
+set(startup_layout_form "^(none|.+\\.order)$")
+set(startup_layout_note_form "")
+
+file(STRINGS "${RECORD}" lines)
+foreach(key IN LISTS keys)
+    set(found 0)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^${key}=(.*)$")
+            set(value "${CMAKE_MATCH_1}")
+            math(EXPR found "${found} + 1")
+        endif()
+    endforeach()
+    if(NOT found EQUAL 1)
+        message(FATAL_ERROR "${RECORD} has ${found} lines for ${key}, not 1")
+    endif()
+    if(NOT value MATCHES "${${key}_form}")
+        message(FATAL_ERROR "${RECORD}: ${key}=${value} is not of the form ${${key}_form}")
+    endif()
+    set(${key} "${value}")
+endforeach()
+list(LENGTH lines count)
+list(LENGTH keys wanted)
+if(NOT count EQUAL wanted)
+    message(FATAL_ERROR "${RECORD} has ${count} lines, not ${wanted}:\n${lines}")
+endif()
+# A layout applies exactly where nothing says why none does.
+if((startup_layout STREQUAL "none" AND startup_layout_note STREQUAL "") OR
+    (NOT startup_layout STREQUAL "none" AND NOT startup_layout_note STREQUAL ""))
+    message(FATAL_ERROR "${RECORD}: startup_layout=${startup_layout} with startup_layout_note='${startup_layout_note}'")
+endif()
+message(STATUS "${RECORD}: ${linkage}, linked by ${linker}, for ${toolchain}, layout ${startup_layout}")
