@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -385,10 +386,12 @@ int main(int argc, char** argv)
          [](const char* run_program) { return file_size_limit(run_program, cutting_file_size); }},
     }};
     try {
-        for (const auto& known : conditions) {
-            if (condition == known.first) {
-                return known.second(program);
-            }
+        const auto known = std::find_if(conditions.begin(), conditions.end(),
+                                        [&condition](const std::pair<const char*, condition_run>& entry) {
+                                            return condition == entry.first;
+                                        });
+        if (known != conditions.end()) {
+            return known->second(program);
         }
         fail("no such condition");
     } catch (const failure& test_failure) {
