@@ -386,10 +386,11 @@ int main(int argc, char** argv)
          [](const char* run_program) { return file_size_limit(run_program, cutting_file_size); }},
     }};
     try {
-        const auto known = std::find_if(conditions.begin(), conditions.end(),
-                                        [&condition](const std::pair<const char*, condition_run>& entry) {
-                                            return condition == entry.first;
-                                        });
+        const auto* const known =
+            std::find_if(conditions.begin(), conditions.end(),
+                         [&condition](const std::pair<const char*, condition_run>& entry) {
+                             return condition == entry.first;
+                         });
         if (known != conditions.end()) {
             return known->second(program);
         }
