@@ -24,8 +24,8 @@ comment=$("$readelf" -p .comment "$program")
 grep -q 'Linker: .*LLD' <<<"$comment" ||
     { echo "FAIL: $program was not linked by lld, so $layout did not apply"; exit 1; }
 
-defined=$(mktemp)
-trap 'rm -f "$defined"' EXIT
+defined=$(mktemp) || { echo "FAIL: cannot make a file in ${TMPDIR:-/tmp}"; exit 1; }
+trap 'rm -f -- "$defined"' EXIT
 "$nm" --defined-only "$program" | awk '{ print $NF }' | LC_ALL=C sort -u >"$defined"
 stale=$(grep -v '^#' "$order" | LC_ALL=C sort -u | LC_ALL=C comm -23 - "$defined")
 if [ -n "$stale" ]; then
