@@ -38,7 +38,9 @@ if(NOT HELLO_FACTORIAL_STATIC)
 endif()
 
 # Probe each link for real: a linker only warns about an option it does not know. lld where asked
-# for, and the default linker where lld cannot link.
+# for, and the default linker where lld cannot link. The probes are quiet: a spelling the linker does
+# not know is no fault, and configure says in one line what it fell back to.
+set(CMAKE_REQUIRED_QUIET ON)
 set(probe_source "#include <iostream>\nint main() { std::cout << 1 << std::endl; }")
 set(linker)
 if(HELLO_FACTORIAL_LLD)
