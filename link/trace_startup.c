@@ -2,12 +2,16 @@
    this machine's real kernel and CPU (so with the vDSO and the string functions this CPU selects),
    and prints the address of every instruction it executes, one hexadecimal number a line. The
    program runs with an empty environment, standard input from /dev/null and standard output
-   discarded, as in the benchmark.
-   Usage: trace_startup PROGRAM */
+   discarded, as in the benchmark. With --cpuid it prints instead how many CPUID instructions the
+   run executes: under a hypervisor each one traps to it, which callgrind, emulating CPUID, cannot
+   show.
+   Usage: trace_startup [--cpuid] PROGRAM */
 #define _GNU_SOURCE
 #include "traced_start.h"
 
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/ptrace.h>
 #include <sys/user.h>
 #include <sys/wait.h>
@@ -16,12 +20,15 @@ int main(int argc, char** argv)
 {
     pid_t child;
     int status;
+    const int count_cpuid = argc == 3 && strcmp(argv[1], "--cpuid") == 0;
+    char* const program = argv[argc - 1];
+    long cpuid_count = 0;
 
-    if (argc != 2) {
-        fputs("usage: trace_startup PROGRAM\n", stderr);
+    if (argc != 2 && !count_cpuid) {
+        fputs("usage: trace_startup [--cpuid] PROGRAM\n", stderr);
         return 2;
     }
-    child = start_traced("trace_startup", argv[1]);
+    child = start_traced("trace_startup", program);
     if (child < 0) {
         return 2;
     }
@@ -31,7 +38,16 @@ int main(int argc, char** argv)
             perror("PTRACE_GETREGS");
             return 2;
         }
-        printf("%llx\n", registers.rip);
+        if (count_cpuid) {
+            /* CPUID is the two bytes 0F A2. */
+            errno = 0;
+            const long text = ptrace(PTRACE_PEEKTEXT, child, (void*)registers.rip, NULL);
+            if (errno == 0 && (text & 0xffff) == 0xa20f) {
+                ++cpuid_count;
+            }
+        } else {
+            printf("%llx\n", registers.rip);
+        }
         if (ptrace(PTRACE_SINGLESTEP, child, NULL, NULL) != 0) {
             perror("PTRACE_SINGLESTEP");
             return 2;
@@ -41,10 +57,13 @@ int main(int argc, char** argv)
             return 2;
         }
         if (WIFEXITED(status)) {
+            if (count_cpuid) {
+                printf("%ld\n", cpuid_count);
+            }
             return WEXITSTATUS(status) == 0 ? 0 : 1;
         }
         if (WIFSIGNALED(status)) {
-            fprintf(stderr, "trace_startup: %s was killed by signal %d\n", argv[1], WTERMSIG(status));
+            fprintf(stderr, "trace_startup: %s was killed by signal %d\n", program, WTERMSIG(status));
             return 1;
         }
     }
