@@ -12,6 +12,11 @@ expected=$(dirname "${BASH_SOURCE[0]}")/expected_output.txt
 [ -s "$expected" ] || { echo "FAIL [$condition]: no expected output at $expected"; exit 1; }
 work=$(mktemp -d) || { echo "FAIL [$condition]: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
 trap 'rm -rf -- "$work"' EXIT
+# A file system with no room left takes the files but not what the program writes to them.
+if ! { printf 'probe\n' >"$work/probe" && [ -s "$work/probe" ]; }; then
+    echo "FAIL [$condition]: cannot write in $work"
+    exit 1
+fi
 out=$work/out err=$work/err
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 

@@ -8,6 +8,11 @@ log=$1 name=$2
 shift 2
 output=$(mktemp) || { echo "FAIL: $name: cannot make a file for its output in ${TMPDIR:-/tmp}"; exit 1; }
 trap 'rm -f -- "$output"' EXIT
+# A file system with no room left takes the file but not what the test says.
+if ! { printf 'probe\n' >"$output" && [ -s "$output" ]; }; then
+    echo "FAIL: $name: cannot write its output in ${TMPDIR:-/tmp}"
+    exit 1
+fi
 
 "$@" >"$output" 2>&1
 status=$?
