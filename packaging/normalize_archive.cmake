@@ -4,9 +4,8 @@
 # fix_control(DIR RESULT): in the members of a .deb unpacked in DIR, the control file gets the
 # Installed-Size that dpkg-gencontrol would give (each regular file in KiB rounded up, anything
 # else, the top directory included, 1: CPack adds up directory sizes, which depend on the file
-# system) and, for a static
-# program, Built-Using; the control member is written again deterministically, with the compressor
-# CPack chose for it (newer CPack compresses it as the data).
+# system) and, for a static program, Built-Using; the control member is written again
+# deterministically, with the compressor CPack chose for it (newer CPack compresses it as the data).
 function(fix_control dir result)
     set(${result} 1 PARENT_SCOPE)
     file(GLOB data RELATIVE "${dir}" "${dir}/data.tar.*")
