@@ -5,11 +5,13 @@
 # C library's source) and the licences of what is linked in, and its program runs; the portable
 # archive holds exactly the installed files, owned by root with modes 0644 and 0755, with the
 # licences; the source archive holds exactly the files git tracks.
-# Usage: artifacts_test.sh BUILD_DIR SOURCE_DIR. Exits 77 (skipped) before the dist target has run,
-# or when lintian, dpkg-dev or git is missing.
+# Usage: artifacts_test.sh BUILD_DIR. Exits 77 (skipped) before the dist target has run, or when
+# lintian, dpkg-dev or git is missing.
 set -euo pipefail
-build=$1 source_dir=$2
-tests=$(dirname "${BASH_SOURCE[0]}")
+build=$1
+tests=$(dirname "${BASH_SOURCE[0]}")/..
+source_dir=$tests/..
+export LC_ALL=C
 
 fail() {
     echo "FAIL: $*"
@@ -48,30 +50,31 @@ case $linkage in
 static-pie)
     built_using=$(dpkg-query -W -f '${source:Package} (= ${source:Version})' libc6-dev)
     [ "$(field Built-Using)" = "$built_using" ] || fail "$deb has Built-Using '$(field Built-Using)', not '$built_using'"
-    field Description | grep -q 'static PIE' || fail "$deb does not say that its program is a static PIE"
+    [[ $(field Description) == *'static PIE'* ]] || fail "$deb does not say that its program is a static PIE"
     ;;
 dynamic)
     [ -z "$(field Built-Using)" ] || fail "the dynamic program's package has Built-Using"
-    if field Description | grep -i 'static' || [ -e "$work/deb/usr/share/lintian" ]; then
+    if [[ $(field Description) == *[Ss]tatic* ]] || [ -e "$work/deb/usr/share/lintian" ]; then
         fail "the dynamic program's package speaks of a static one"
     fi
     ;;
 esac
-bash "$tests/licences_test.sh" "$work/deb/usr/share/doc/hello-factorial/copyright" "$linkage" package
-bash "$tests/cli_test.sh" "$work/deb/usr/bin/hello-factorial" file
-bash "$tests/elf_test.sh" readelf "$work/deb/usr/bin/hello-factorial" "$linkage"
+bash "$tests/release/licences_test.sh" "$work/deb/usr/share/doc/hello-factorial/copyright" "$linkage" package
+bash "$tests/cli/cli_test.sh" "$work/deb/usr/bin/hello-factorial" file
+bash "$tests/build/elf_test.sh" --readelf=readelf --program="$work/deb/usr/bin/hello-factorial" --linkage="$linkage" \
+    --static-requested=OFF
 
 # The portable archive: every installed file and each directory above it, under one top directory.
 top=${portable%.tar.gz}
 awk -v top="$top" '{ print top "/" $0; while (sub(/\/[^\/]*$/, "")) print top "/" $0 "/" } END { print top "/" }' \
-    "$tests/installed_files.txt" | LC_ALL=C sort -u >"$work/portable.expected"
+    "$tests/build/installed_files.txt" | LC_ALL=C sort -u >"$work/portable.expected"
 tar -tzf "$build/$portable" | LC_ALL=C sort | diff "$work/portable.expected" - || fail "$portable holds other files"
 if tar -tvzf "$build/$portable" | grep -v '^[-d]rw[-x]r-[-x]r-[-x] 0/0 '; then
     fail "$portable has entries not owned by root with modes 0644 or 0755"
 fi
 mkdir "$work/portable"
 tar -xzf "$build/$portable" -C "$work/portable"
-bash "$tests/licences_test.sh" "$work/portable/$top/share/doc/hello-factorial/copyright" "$linkage" full
+bash "$tests/release/licences_test.sh" "$work/portable/$top/share/doc/hello-factorial/copyright" "$linkage" full
 
 # The source archive.
 git -C "$source_dir" ls-tree -r --name-only HEAD | LC_ALL=C sort >"$work/source.expected"

@@ -3,9 +3,15 @@
 # that the linked program does not have, after a toolchain change, say: regenerate it with
 # link/make_startup_order), or when the program was not linked by lld, which applies it. Exits 77
 # (skipped) when the build applies no layout, with the reason the build recorded.
-# Usage: startup_order_test.sh NM READELF PROGRAM BUILD_RECORD SOURCE_DIR COMPILER_ID
+# Usage: startup_order_test.sh --nm=NM --readelf=READELF --program=PROGRAM --record=BUILD_RECORD
+#                              --compiler=COMPILER_ID
 set -euo pipefail
-nm=$1 readelf=$2 program=$3 record=$4 source_dir=$5 compiler=$6
+# shellcheck source=tests/named_args.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../named_args.sh"
+declare nm readelf program record compiler
+named_args "nm readelf program record compiler" "$@"
+source_dir=$(dirname "${BASH_SOURCE[0]}")/../..
+export LC_ALL=C
 
 recorded() { sed -n "s/^$1=//p" "$record"; }
 layout=$(recorded startup_layout)

@@ -2,8 +2,11 @@
 // checks the outcome: exit status 0, standard error empty, and standard output exact wherever it can
 // be seen. A program that blocks runs into CTest's time limit, which ends the whole process tree.
 // The program runs with an explicit locale, so that one taken from the environment would show.
-// Usage: cli_harness PROGRAM EXPECTED_OUTPUT CONDITION. Exits 0 when the program passes, 1 when it
-// fails, and 77 (skipped) when the condition cannot be made on this machine.
+// Usage: cli_harness PROGRAM EXPECTED_OUTPUT CONDITION   exits 0 when the program passes, 1 when it
+//                                                       fails, and 77 (skipped) when the condition
+//                                                       cannot be made on this machine;
+//        cli_harness --list                             the conditions, one a line.
+// A usage error exits 2, which no run of the program gives. The conditions are harness_conditions.def.
 
 #include <sys/types.h>
 
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <ios>
 #include <iterator>
@@ -35,6 +39,7 @@
 namespace {
 
 const int exit_skipped = 77;
+const int exit_usage = 2;
 // The program's whole output, read from the tests' fixture.
 std::string expected_output;
 // How much of a stream a failure message quotes.
@@ -282,6 +287,21 @@ int file_size_limit(const char* program, rlim_t limit)
     return 0;
 }
 
+int file_size_zero(const char* program)
+{
+    return file_size_limit(program, 0);
+}
+
+// Line 1 and part of line 2 fit, so that a write cut short shows.
+int file_size_cut(const char* program)
+{
+    if (cutting_file_size == 0 || cutting_file_size >= expected_output.size()) {
+        fail("the file-size limit " + std::to_string(cutting_file_size) + " does not cut the " +
+             std::to_string(expected_output.size()) + " bytes of the output short");
+    }
+    return file_size_limit(program, cutting_file_size);
+}
+
 // A pseudo-terminal's two ends, or a skip where none can be made.
 struct terminal {
     descriptor master;
@@ -352,16 +372,47 @@ int stdout_terminal(const char* program)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+using condition_run = int (*)(const char*);
+// A condition's name and its run.
+using condition_entry = std::pair<const char*, condition_run>;
+const std::vector<condition_entry>& all_conditions()
 {
+#define CONDITION(name) {#name, name},
+    static const std::vector<condition_entry> conditions{
+#include "harness_conditions.def"
+    };
+#undef CONDITION
+    return conditions;
+}
+
+int usage()
+{
+    std::fputs("usage: cli_harness PROGRAM EXPECTED_OUTPUT CONDITION | --list\n", stderr);
+    return exit_usage;
+}
+
+// The harness proper; main adds only the report of what it throws.
+int harness(int argc, char** argv)
+{
+    if (argc == 2 && std::string(argv[1]) == "--list") {
+        for (const condition_entry& entry : all_conditions()) {
+            std::puts(entry.first);
+        }
+        return 0;
+    }
     if (argc != 4) {
-        std::fputs("usage: cli_harness PROGRAM EXPECTED_OUTPUT CONDITION\n", stderr);
-        return 2;
+        return usage();
     }
     const char* const program = argv[1];
     const std::string condition = argv[3];
+    const std::vector<condition_entry>& conditions = all_conditions();
+    const auto known =
+        std::find_if(conditions.begin(), conditions.end(),
+                     [&condition](const condition_entry& entry) { return condition == entry.first; });
+    if (known == conditions.end()) {
+        std::fprintf(stderr, "cli_harness: no such condition: %s\n", condition.c_str());
+        return usage();
+    }
     std::ifstream fixture(argv[2], std::ios::binary);
     expected_output.assign(std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>());
     if (!fixture || expected_output.empty()) {
@@ -374,29 +425,22 @@ int main(int argc, char** argv)
         std::printf("FAIL [%s]: %s\n", condition.c_str(), errno_text("setenv").c_str());
         return 1;
     }
-    using condition_run = int (*)(const char*);
-    const std::array<std::pair<const char*, condition_run>, 7> conditions{{
-        {"reader_gone", reader_gone},
-        {"stdout_nonblocking_full", stdout_nonblocking_full},
-        {"stdin_file", stdin_file},
-        {"stdin_terminal", stdin_terminal},
-        {"stdout_terminal", stdout_terminal},
-        {"file_size_zero", [](const char* run_program) { return file_size_limit(run_program, 0); }},
-        {"file_size_cut",
-         [](const char* run_program) { return file_size_limit(run_program, cutting_file_size); }},
-    }};
     try {
-        const auto* const known =
-            std::find_if(conditions.begin(), conditions.end(),
-                         [&condition](const std::pair<const char*, condition_run>& entry) {
-                             return condition == entry.first;
-                         });
-        if (known != conditions.end()) {
-            return known->second(program);
-        }
-        fail("no such condition");
+        return known->second(program);
     } catch (const failure& test_failure) {
         std::printf("FAIL [%s]: %s\n", condition.c_str(), test_failure.what.c_str());
+    }
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return harness(argc, argv);
+    } catch (const std::exception& error) {
+        std::printf("FAIL: %s\n", error.what());
     }
     return 1;
 }

@@ -1,25 +1,19 @@
 #!/usr/bin/env bash
 # Runs the built program under one run condition and checks the outcome: standard output to the
-# byte where it can be seen (expected_output.txt beside this script), standard error empty, exit
-# status 0. Every condition but the environment's own runs with a locale set explicitly, one that the
-# system has, so that a program taking its locale from the environment would open its files.
-# Usage: cli_test.sh PROGRAM CONDITION. Exits 77 (skipped) when a tool the condition needs is missing;
-# HELLO_FACTORIAL_STRACE names the strace to use (default: strace from the PATH).
+# byte where it can be seen (tests/expected_output.txt), standard error empty, exit status 0. Every
+# condition but the environment's own runs with a locale set explicitly, one that the system has,
+# so that a program taking its locale from the environment would open its files.
+# Each condition is a function condition_NAME below; CMake makes a test of each one it finds here.
+# Usage: cli_test.sh PROGRAM CONDITION   exits 0 when the program passes, 1 when it fails, 77
+#                                         (skipped) when a tool the condition needs is missing;
+#        cli_test.sh --list              the conditions, one a line.
+# A usage error exits 2, which no run of the program gives. HELLO_FACTORIAL_STRACE names the strace
+# to use (default: strace from the PATH).
 set -u
-program=$1
-condition=$2
-expected=$(dirname "${BASH_SOURCE[0]}")/expected_output.txt
-[ -s "$expected" ] || { echo "FAIL [$condition]: no expected output at $expected"; exit 1; }
-work=$(mktemp -d) || { echo "FAIL [$condition]: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
-trap 'rm -rf -- "$work"' EXIT
-# A file system with no room left takes the files but not what the program writes to them.
-if ! { printf 'probe\n' >"$work/probe" && [ -s "$work/probe" ]; }; then
-    echo "FAIL [$condition]: cannot write in $work"
-    exit 1
-fi
-out=$work/out err=$work/err
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
-
+usage() {
+    echo "usage: cli_test.sh PROGRAM CONDITION | --list" >&2
+    exit 2
+}
 fail() {
     echo "FAIL [$condition]: $*"
     exit 1
@@ -53,12 +47,12 @@ traced() {
         "$strace" -f -qq -e signal=none -s 64 -o "$work/trace" "$@"
 }
 
-case $condition in
-file)
+condition_file() {
     "$program" >"$out" 2>"$err" </dev/null
     check_output $?
-    ;;
-args)
+}
+
+condition_args() {
     # Arguments of any shape and number change nothing.
     with_args() {
         condition="args $(printf '%q ' "$@" | head -c 60)"
@@ -74,40 +68,48 @@ args)
     with_args "$(head -c 100000 /dev/zero | tr '\0' x)"
     # shellcheck disable=SC2046 # 2000 separate arguments are wanted
     with_args $(seq 1 2000)
-    ;;
-stdin_closed)
+}
+
+condition_stdin_closed() {
     "$program" >"$out" 2>"$err" <&-
     check_output $?
-    ;;
-stdin_data)
+}
+
+condition_stdin_data() {
     printf '12\n' | "$program" >"$out" 2>"$err"
     check_output $?
-    ;;
-env_empty)
+}
+
+condition_env_empty() {
     env -i "$program" >"$out" 2>"$err" </dev/null
     check_output $?
-    ;;
-env_locale)
+}
+
+condition_env_locale() {
     # A program that took its locale from the environment would group the digits here (5,040), or
     # abort where that locale is not installed.
     env LC_ALL=en_US.UTF-8 LANG=de_DE.UTF-8 LC_NUMERIC=de_DE.UTF-8 POSIXLY_CORRECT=1 \
         "$program" >"$out" 2>"$err" </dev/null
     check_output $?
-    ;;
-stdout_closed)
+}
+
+condition_stdout_closed() {
     "$program" >&- 2>"$err" </dev/null
     check_status $?
-    ;;
-stdout_full)
+}
+
+condition_stdout_full() {
     [ -w /dev/full ] || { echo "SKIP: no /dev/full"; exit 77; }
     "$program" >/dev/full 2>"$err" </dev/null
     check_status $?
-    ;;
-pipe)
+}
+
+condition_pipe() {
     "$program" 2>"$err" </dev/null | cat >"$out"
     check_output "${PIPESTATUS[0]}"
-    ;;
-pipe_writes)
+}
+
+condition_pipe_writes() {
     # Line 1 must be flushed on its own before line 2: exactly two writes, in order.
     need_strace
     traced -e trace=write,writev,pwrite64,pwritev,pwritev2,sendto,sendmsg \
@@ -117,8 +119,9 @@ pipe_writes)
     # Only standard output and standard error count; a sanitizer runtime writes to pipes of its own.
     grep -E '^[0-9]+ +[a-z0-9]+\([12],' "$work/trace" | sed -E 's/^[0-9]+ +//; s/\) += /) = /' >"$work/writes"
     diff "$work/expected_trace" "$work/writes" || fail "the writes differ from the two expected"
-    ;;
-reads_nothing)
+}
+
+condition_reads_nothing() {
     # Standard input offered data is never read, and no file is opened but the loader's (and the
     # /proc/self files that a sanitizer runtime reads about its own process).
     need_strace
@@ -131,8 +134,25 @@ reads_nothing)
     if grep -E '^[0-9]+ +open(at2?)?\(' "$work/trace" | grep -vE '"(/etc/ld\.so\.cache|[^"]*\.so(\.[0-9]+)*|/proc/self/[a-z]+)"'; then
         fail "a file other than a shared library was opened"
     fi
-    ;;
-*)
-    fail "no such condition"
-    ;;
-esac
+}
+
+if [ "${1:-}" = --list ] && [ $# -eq 1 ]; then
+    declare -F | sed -n 's/^declare -f condition_//p'
+    exit 0
+fi
+[ $# -eq 2 ] || usage
+program=$1
+condition=$2
+declare -F "condition_$condition" >/dev/null || { echo "cli_test.sh: no such condition: $condition" >&2; exit 2; }
+expected=$(dirname "${BASH_SOURCE[0]}")/../expected_output.txt
+[ -s "$expected" ] || { echo "FAIL [$condition]: no expected output at $expected"; exit 1; }
+work=$(mktemp -d) || { echo "FAIL [$condition]: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
+trap 'rm -rf -- "$work"' EXIT
+# A file system with no room left takes the files but not what the program writes to them.
+if ! { printf 'probe\n' >"$work/probe" && [ -s "$work/probe" ]; }; then
+    echo "FAIL [$condition]: cannot write in $work"
+    exit 1
+fi
+out=$work/out err=$work/err
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+"condition_$condition"

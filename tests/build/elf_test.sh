@@ -4,11 +4,17 @@
 # relocations and no segment both writable and executable. A static PIE also has no program
 # interpreter, needs no shared library and, unless stripped, shows the C library's stack protector;
 # a dynamic program has an interpreter and its libraries.
-# Usage: elf_test.sh READELF PROGRAM static-pie|dynamic [STATIC_REQUESTED]
+# Usage: elf_test.sh --readelf=READELF --program=PROGRAM --linkage=static-pie|dynamic
+#                    --static-requested=ON|OFF
 # Exits 77 (skipped) after checking a dynamic program that was meant to be a static PIE: the
 # toolchain could not link one, and the release would not be what it says.
 set -u
-readelf=$1 program=$2 linkage=$3 requested=${4:-OFF}
+# shellcheck source=tests/named_args.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../named_args.sh"
+declare readelf program linkage static_requested
+named_args "readelf program linkage static_requested" "$@"
+# readelf's labels are translated in other locales.
+export LC_ALL=C
 
 fail() {
     echo "FAIL [$program, $linkage]: $*"
@@ -51,7 +57,7 @@ static-pie)
 dynamic)
     grep -q '^INTERP ' <<<"$flags" || fail "no program interpreter"
     grep -q '(NEEDED)' <<<"$dynamic" || fail "needs no shared library"
-    if [ "$requested" = ON ]; then
+    if [ "$static_requested" = ON ]; then
         echo "SKIP: a static PIE was asked for (HELLO_FACTORIAL_STATIC), but this toolchain linked the program dynamically"
         exit 77
     fi

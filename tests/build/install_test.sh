@@ -7,10 +7,15 @@
 # left as it was.
 # A static program's copyright file also carries the licences of the C library and C++ runtime
 # linked into it (licences_test.sh).
-# Usage: install_test.sh CMAKE BUILD_DIR CONFIG MANUAL_PAGE CLI_TEST
+# Usage: install_test.sh --cmake=CMAKE --build=BUILD_DIR --config=CONFIG --manual=MANUAL_PAGE
 set -euo pipefail
-cmake=$1 build=$2 config=$3 manual=$4 cli_test=$5
-expected_files=$(dirname "${BASH_SOURCE[0]}")/installed_files.txt
+tests=$(dirname "${BASH_SOURCE[0]}")/..
+# shellcheck source=tests/named_args.sh
+source "$tests/named_args.sh"
+declare cmake build config manual
+named_args "cmake build config manual" "$@"
+cli_test=$tests/cli/cli_test.sh
+expected_files=$tests/build/installed_files.txt
 work=$(mktemp -d) || { echo "FAIL: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
 prefix=$work/prefix
 manifest=$build/install_manifest.txt
@@ -36,10 +41,10 @@ gzip -dc "$prefix/share/man/man1/hello-factorial.1.gz" | cmp - "$manual" ||
     { echo "FAIL: the installed manual page is not the built one"; exit 1; }
 gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz" | head -1 | grep -q '^hello-factorial (' ||
     { echo "FAIL: the installed changelog is not the project's"; exit 1; }
-bash "$(dirname "${BASH_SOURCE[0]}")/licences_test.sh" "$prefix/share/doc/hello-factorial/copyright" \
+bash "$tests/release/licences_test.sh" "$prefix/share/doc/hello-factorial/copyright" \
     "$(sed -n 's/^linkage=//p' "$build/build-record.txt")" full
 bash "$cli_test" "$prefix/bin/hello-factorial" file
-if readelf -SW "$prefix/bin/hello-factorial" | grep -q ' \.symtab '; then
+if LC_ALL=C readelf -SW "$prefix/bin/hello-factorial" | grep -q ' \.symtab '; then
     echo "FAIL: --strip left the symbol table in the program"
     exit 1
 fi

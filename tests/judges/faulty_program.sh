@@ -1,0 +1,10 @@
+#!/bin/sh
+# Stands in for the program with one fault, named by the link it is run through: it writes the
+# right lines (tests/expected_output.txt), then dies by a signal (faulty_signal), writes to standard
+# error (faulty_stderr) or exits 1 (faulty_exit_1). Every judge of a run must fail it.
+cat -- "$(dirname -- "$(readlink -f -- "$0")")/../expected_output.txt"
+case ${0##*/} in
+faulty_signal) kill -s KILL $$ ;;
+faulty_stderr) echo "a word on standard error" >&2 ;;
+*) exit 1 ;;
+esac

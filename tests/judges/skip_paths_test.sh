@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Each script with a skip path takes it where what it needs is missing, and says why, naming it:
+# a missing tool (named by a variable, as a test can), a build without a start-up layout or without
+# release artifacts, and elf_test.sh given a dynamic program where a static PIE was asked for.
+# Usage: skip_paths_test.sh --readelf=READELF --program=PROGRAM --dynamic-program=DYNAMIC_PROGRAM
+#                           --harness=CLI_HARNESS --manual=MANUAL_PAGE
+set -u
+tests=$(dirname "${BASH_SOURCE[0]}")/..
+# shellcheck source=tests/named_args.sh
+source "$tests/named_args.sh"
+declare readelf program dynamic_program harness manual
+named_args "readelf program dynamic_program harness manual" "$@"
+work=$(mktemp -d) || { echo "FAIL: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
+trap 'rm -rf -- "$work"' EXIT
+failures=0
+
+expect_skip() {  # expect_skip WORD COMMAND...: COMMAND exits 77 with a "SKIP: " line naming WORD
+    local word=$1 status
+    shift
+    "$@" >"$work/out" 2>&1
+    status=$?
+    if [ "$status" -ne 77 ] || ! grep -q "^SKIP: .*$word" "$work/out"; then
+        echo "FAIL: $*: status $status, expected 77 and a SKIP line naming $word:"
+        sed 's/^/    /' "$work/out"
+        failures=$((failures + 1))
+    fi
+}
+
+missing=$work/not-installed
+expect_skip strace env HELLO_FACTORIAL_STRACE="$missing" bash "$tests/cli/cli_test.sh" "$program" pipe_writes
+expect_skip strace env HELLO_FACTORIAL_STRACE="$missing" bash "$tests/cli/cli_test.sh" "$program" reads_nothing
+expect_skip strace env HELLO_FACTORIAL_STRACE="$missing" bash "$tests/judges/judges_test.sh" \
+    --program="$tests/judges/faulty_program.sh" --harness="$harness"
+expect_skip mandoc env HELLO_FACTORIAL_MANDOC="$missing" bash "$tests/build/man_test.sh" "$manual" "$tests/../CHANGELOG"
+expect_skip 'linked the program dynamically' bash "$tests/build/elf_test.sh" --readelf="$readelf" \
+    --program="$dynamic_program" --linkage=dynamic --static-requested=ON
+printf 'startup_layout=none\nstartup_layout_note=the reason given\n' >"$work/build-record.txt"
+expect_skip 'the reason given' bash "$tests/build/startup_order_test.sh" --nm=nm --readelf="$readelf" \
+    --program="$program" --record="$work/build-record.txt" --compiler=GNU
+mkdir "$work/no-artifacts"
+expect_skip 'no release artifacts' bash "$tests/release/artifacts_test.sh" "$work/no-artifacts"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "every skip path skips, and says why"
