@@ -1,26 +1,140 @@
-# Makes every release artifact in BUILD_DIR: the binary packages, the source archive, and
-# SHA256SUMS for them, which sha256sum -c reads. CPack's own chatter (it says, for one, that a
-# static program's package has no dependencies, which is so) is shown only when it fails.
-# Usage: cmake -DCPACK=cpack -DBUILD_DIR=dir -DARTIFACTS=names -P dist.cmake
+# Makes every release artifact in BUILD_DIR, then SHA256SUMS for them, which sha256sum -c reads:
+#   DEB       the Debian package: the install staged under usr/, stripped as Debian strips, its
+#             control file from dpkg-gencontrol (Installed-Size as dpkg counts it), built by
+#             dpkg-deb;
+#   PORTABLE  the same install under one top directory, as a .tar.gz made by tar and gzip;
+#   SOURCE    the source archive: git archive of HEAD in a git checkout. In a tree unpacked from
+#             one, it is that archive itself, which must lie beside the tree.
+# Every artifact is dated SOURCE_DATE_EPOCH, or else EPOCH (the newest changelog entry's), and is
+# owned by root, so the same commit gives the same bytes wherever and whenever it is packaged.
+# Usage: cmake -DBUILD_DIR=... -DSOURCE_DIR=... (and the others packaging.cmake passes) -P dist.cmake
 cmake_minimum_required(VERSION 3.20)
 
-foreach(config IN ITEMS CPackConfig.cmake CPackSourceConfig.cmake)
-    execute_process(COMMAND "${CPACK}" --config ${config} WORKING_DIRECTORY "${BUILD_DIR}"
-        OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "${log}cpack --config ${config} failed")
-    endif()
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+    set(ENV{SOURCE_DATE_EPOCH} "${EPOCH}")
+endif()
+set(work "${BUILD_DIR}/dist")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
+foreach(artifact IN ITEMS "${DEB}" "${PORTABLE}.tar.gz" "${SOURCE}.tar.gz" SHA256SUMS)
+    file(REMOVE "${BUILD_DIR}/${artifact}")
 endforeach()
+
+# run(COMMAND...): runs the command in BUILD_DIR, and stops with its output if it fails.
+function(run)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${BUILD_DIR}"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT rc EQUAL 0)
+        list(JOIN ARGN " " command)
+        message(FATAL_ERROR "${output}failed: ${command}")
+    endif()
+endfunction()
+
+# stage(PREFIX): the install under PREFIX, the program stripped as Debian strips it (symbols, and
+# the compiler's .comment and .note sections), every file and directory owned by the user alone for
+# writing whatever the umask. Its manifest is not the one the user's uninstall reads.
+function(stage prefix)
+    run("${CMAKE}" --install "${BUILD_DIR}" --prefix "${prefix}" --component Unspecified)
+    file(REMOVE "${BUILD_DIR}/install_manifest_Unspecified.txt")
+    run("${STRIP}" --strip-all --remove-section=.comment --remove-section=.note "${prefix}/bin/hello-factorial")
+endfunction()
+function(fix_modes tree)
+    run(chmod -R u=rwX,go=rX "${tree}")
+endfunction()
+
+# The Debian package.
+set(root "${work}/deb")
+stage("${root}/usr")
+set(doc "${root}/usr/share/doc/hello-factorial")
+# Inside the package the licence texts are Debian's own, in /usr/share/common-licenses, and
+# lintian's override for the static PIE means something only there.
+configure_file("${DEB_COPYRIGHT}" "${doc}/copyright" COPYONLY)
+if(LINTIAN_OVERRIDES)
+    configure_file("${LINTIAN_OVERRIDES}" "${root}/usr/share/lintian/overrides/hello-factorial" COPYONLY)
+endif()
+set(depends)
+if(LINKAGE STREQUAL "dynamic")
+    execute_process(COMMAND dpkg-shlibdeps -O "-e${root}/usr/bin/hello-factorial" WORKING_DIRECTORY "${BUILD_DIR}"
+        OUTPUT_VARIABLE substvars RESULT_VARIABLE rc ERROR_VARIABLE errors)
+    if(NOT rc EQUAL 0 OR NOT substvars MATCHES "shlibs:Depends=([^\n]*)")
+        message(FATAL_ERROR "${errors}dpkg-shlibdeps found no dependencies of the program")
+    endif()
+    set(depends "${CMAKE_MATCH_1}")
+endif()
+# Written to standard output, before DEBIAN/ exists: dpkg-gencontrol would count that directory
+# in Installed-Size, which is what the package installs.
+execute_process(
+    COMMAND dpkg-gencontrol -cdebian/control "-l${CHANGELOG}" "-P${root}" "-f${work}/files" "-DArchitecture=${ARCHITECTURE}"
+        "-Vshlibs:Depends=${depends}" -O
+    WORKING_DIRECTORY "${BUILD_DIR}" OUTPUT_VARIABLE control RESULT_VARIABLE rc ERROR_VARIABLE errors)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${errors}dpkg-gencontrol failed")
+endif()
+file(WRITE "${root}/DEBIAN/control" "${control}")
+file(GLOB_RECURSE files RELATIVE "${root}" "${root}/usr/*")
+list(SORT files)
+set(md5sums "")
+foreach(file IN LISTS files)
+    file(MD5 "${root}/${file}" sum)
+    string(APPEND md5sums "${sum}  ${file}\n")
+endforeach()
+file(WRITE "${root}/DEBIAN/md5sums" "${md5sums}")
+fix_modes("${root}")
+run(dpkg-deb --root-owner-group -Zxz --build "${root}" "${BUILD_DIR}/${DEB}")
+
+# The portable archive.
+stage("${work}/portable/${PORTABLE}")
+fix_modes("${work}/portable")
+execute_process(
+    COMMAND "${TAR}" -cf - --sort=name --format=gnu --owner=0 --group=0 --numeric-owner "--mtime=@$ENV{SOURCE_DATE_EPOCH}"
+        -C "${work}/portable" "${PORTABLE}"
+    COMMAND gzip -9n
+    OUTPUT_FILE "${BUILD_DIR}/${PORTABLE}.tar.gz" RESULTS_VARIABLE rc)
+if(NOT rc STREQUAL "0;0")
+    file(REMOVE "${BUILD_DIR}/${PORTABLE}.tar.gz")
+    message(FATAL_ERROR "tar or gzip failed to make ${PORTABLE}.tar.gz")
+endif()
+
+# The source archive. git archive writes the modes git records, 0644 and 0755, whatever the
+# packager's umask (tar.umask), and substitutes packaging/source_commit, which so tells a tree
+# unpacked from the archive.
+file(READ "${SOURCE_DIR}/packaging/source_commit" commit)
+string(STRIP "${commit}" commit)
+set(source_archive "${BUILD_DIR}/${SOURCE}.tar.gz")
+if(EXISTS "${SOURCE_DIR}/.git")
+    if(NOT GIT)
+        message(FATAL_ERROR "the source archive is made from this git checkout by git, which is not installed (Debian package git)")
+    endif()
+    execute_process(
+        COMMAND "${GIT}" -C "${SOURCE_DIR}" -c tar.umask=022 archive --format=tar "--prefix=${SOURCE}/" HEAD
+        COMMAND gzip -9n
+        OUTPUT_FILE "${source_archive}" RESULTS_VARIABLE rc)
+    if(NOT rc STREQUAL "0;0")
+        file(REMOVE "${source_archive}")
+        message(FATAL_ERROR "git archive failed to make ${SOURCE}.tar.gz")
+    endif()
+elseif(commit MATCHES "^[0-9a-f]+$")
+    get_filename_component(beside "${SOURCE_DIR}/../${SOURCE}.tar.gz" ABSOLUTE)
+    if(NOT EXISTS "${beside}")
+        message(FATAL_ERROR "${SOURCE_DIR} is unpacked from the source archive of commit ${commit}: put that archive at ${beside}, from which this tree came, or release from a git checkout")
+    endif()
+    execute_process(COMMAND "${TAR}" -xzOf "${beside}" "${SOURCE}/packaging/source_commit"
+        OUTPUT_VARIABLE archived OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
+    if(NOT rc EQUAL 0 OR NOT archived STREQUAL commit)
+        message(FATAL_ERROR "${beside} is not the source archive of commit ${commit}, from which ${SOURCE_DIR} is unpacked")
+    endif()
+    configure_file("${beside}" "${source_archive}" COPYONLY)
+else()
+    message(FATAL_ERROR "${SOURCE_DIR} is neither a git checkout nor unpacked from a source archive of hello-factorial, so it has no source archive to release: release from a git checkout")
+endif()
 
 set(sums "")
 set(made "")
-foreach(artifact IN LISTS ARTIFACTS)
-    if(NOT EXISTS "${BUILD_DIR}/${artifact}")
-        message(FATAL_ERROR "cpack did not make ${artifact}")
-    endif()
+foreach(artifact IN ITEMS "${DEB}" "${PORTABLE}.tar.gz" "${SOURCE}.tar.gz")
     file(SHA256 "${BUILD_DIR}/${artifact}" sum)
     string(APPEND sums "${sum}  ${artifact}\n")
     string(APPEND made "\n  ${artifact}")
 endforeach()
 file(WRITE "${BUILD_DIR}/SHA256SUMS" "${sums}")
+file(REMOVE_RECURSE "${work}")
 message(STATUS "release artifacts in ${BUILD_DIR}:${made}\n  SHA256SUMS")

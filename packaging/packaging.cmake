@@ -55,66 +55,56 @@ install(FILES ${PROJECT_BINARY_DIR}/hello-factorial.1.gz DESTINATION ${CMAKE_INS
 install(FILES ${hello_factorial_copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# CPack: the Debian package and the portable archive (cpack in a Release build directory), and the
-# source archive (cpack --config CPackSourceConfig.cmake, in a git checkout).
+# The release artifacts, made by the dist target (dist.cmake) with Debian's and git's own tools:
+# the Debian package (dpkg-gencontrol, dpkg-deb), the portable archive (tar, gzip) and the source
+# archive (git archive), each from a staged install or from git, never rewritten once made.
 set(architecture ${CMAKE_SYSTEM_PROCESSOR})
-set(CPACK_GENERATOR DEB TGZ)
+if(architecture STREQUAL "x86_64")
+    set(deb_architecture amd64)
+else()
+    set(deb_architecture ${architecture})
+endif()
+set(deb_name ${PROJECT_NAME}_${PROJECT_VERSION}_${deb_architecture}.deb)
 set(portable_name ${PROJECT_NAME}-${PROJECT_VERSION}-${architecture}-linux)
 set(source_name ${PROJECT_NAME}-${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME ${portable_name})
-set(CPACK_PACKAGE_CONTACT "hello-factorial developers <hello-factorial@example.org>")
-# The extended description, in lines that fit Debian's 80 columns; it says how the program is
-# linked only where that is so.
-if(hello_factorial_linkage STREQUAL "static-pie")
-    set(linkage_lines
-        "It is linked as a static PIE, so it starts faster than the same program"
-        "written in C and linked dynamically.")
-else()
-    set(linkage_lines)
-endif()
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-    "hello-factorial writes two fixed lines to standard output, a greeting and"
-    "the factorial of 7, computed at run time. It reads no arguments,"
-    "environment, input or files, and always exits with status 0."
-    ${linkage_lines})
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-if(architecture STREQUAL "x86_64")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-else()
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
-endif()
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME ${source_name})
-# What git tracks is the source; the tree is copied from git, so nothing in it is to be ignored.
-set(CPACK_SOURCE_IGNORE_FILES "")
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/prepare_staging.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize_archive.cmake)
-# What the scripts above need to know of this build.
-set(CPACK_HELLO_FACTORIAL_STRIP ${CMAKE_STRIP})
-set(CPACK_HELLO_FACTORIAL_AR ${CMAKE_AR})
-set(CPACK_HELLO_FACTORIAL_GIT ${GIT_EXECUTABLE})
-set(CPACK_HELLO_FACTORIAL_TAR ${HELLO_FACTORIAL_TAR})
-set(CPACK_HELLO_FACTORIAL_RELEASE_EPOCH ${HELLO_FACTORIAL_RELEASE_EPOCH})
-set(CPACK_HELLO_FACTORIAL_PROGRAM ${CMAKE_INSTALL_BINDIR}/hello-factorial)
-set(CPACK_HELLO_FACTORIAL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-set(CPACK_HELLO_FACTORIAL_SOURCE_TREE ${PROJECT_BINARY_DIR}/source_release/${source_name})
-set(CPACK_HELLO_FACTORIAL_DEB_COPYRIGHT ${hello_factorial_deb_copyright})
-set(CPACK_HELLO_FACTORIAL_BUILT_USING "${hello_factorial_built_using}")
-if(hello_factorial_linkage STREQUAL "static-pie")
-    set(CPACK_HELLO_FACTORIAL_LINTIAN_OVERRIDES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
-endif()
-include(CPack)
 
-# Every release artifact in the build directory, with their checksums.
+# The package's debian/control, for dpkg-gencontrol. The extended description is in lines that fit
+# Debian's 80 columns; it says how the program is linked only where that is so.
+set(control_built_using)
+if(hello_factorial_built_using)
+    set(control_built_using "\nBuilt-Using: ${hello_factorial_built_using}")
+endif()
+set(control_linkage)
+if(hello_factorial_linkage STREQUAL "static-pie")
+    set(control_linkage "
+ It is linked as a static PIE, so it starts faster than the same program
+ written in C and linked dynamically.")
+endif()
+file(WRITE ${PROJECT_BINARY_DIR}/debian/control "Source: ${PROJECT_NAME}
+Maintainer: hello-factorial developers <hello-factorial@example.org>
+Section: utils
+Priority: optional
+
+Package: ${PROJECT_NAME}
+Architecture: any
+Depends: \${shlibs:Depends}${control_built_using}
+Description: ${PROJECT_DESCRIPTION}
+ hello-factorial writes two fixed lines to standard output, a greeting and
+ the factorial of 7, computed at run time. It reads no arguments,
+ environment, input or files, and always exits with status 0.${control_linkage}
+")
+
+set(lintian_overrides)
+if(hello_factorial_linkage STREQUAL "static-pie")
+    set(lintian_overrides ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
+endif()
 add_custom_target(dist
-    COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
-        "-DARTIFACTS=${PROJECT_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb;${portable_name}.tar.gz;${source_name}.tar.gz"
+    COMMAND ${CMAKE_COMMAND} -DCMAKE=${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+        -DSTRIP=${CMAKE_STRIP} -DTAR=${HELLO_FACTORIAL_TAR} -DGIT=${GIT_EXECUTABLE} -DEPOCH=${HELLO_FACTORIAL_RELEASE_EPOCH}
+        -DCHANGELOG=${changelog} -DLINKAGE=${hello_factorial_linkage} -DDEB_COPYRIGHT=${hello_factorial_deb_copyright}
+        -DLINTIAN_OVERRIDES=${lintian_overrides} -DARCHITECTURE=${deb_architecture}
+        -DDEB=${deb_name} -DPORTABLE=${portable_name} -DSOURCE=${source_name}
         -P ${CMAKE_CURRENT_LIST_DIR}/dist.cmake
+    COMMENT "Making the release artifacts and SHA256SUMS"
     VERBATIM)
 add_dependencies(dist hello-factorial compressed_docs)

@@ -35,6 +35,14 @@ portable=$(printf '%s\n' "${artifacts[@]}" | grep -- '-linux\.tar\.gz$')
 source=$(printf '%s\n' "${artifacts[@]}" | grep -v -e '\.deb$' -e '-linux\.tar\.gz$')
 linkage=$(sed -n 's/^linkage=//p' "$build/build-record.txt")
 
+shipped() {  # shipped PROGRAM: a program as it ships: stripped, the ELF file the build made, exact output
+    if readelf -SW "$1" | grep -q ' \.symtab '; then
+        fail "$1 is not stripped"
+    fi
+    bash "$tests/build/elf_test.sh" --readelf=readelf --program="$1" --linkage="$linkage" --static-requested=OFF
+    bash "$tests/cli/cli_test.sh" "$1" file
+}
+
 # The Debian package.
 lintian --fail-on error,warning -- "$build/$deb" || fail "lintian finds fault with $deb"
 field() { dpkg-deb -f "$build/$deb" "$1"; }
@@ -60,9 +68,7 @@ dynamic)
     ;;
 esac
 bash "$tests/release/licences_test.sh" "$work/deb/usr/share/doc/hello-factorial/copyright" "$linkage" package
-bash "$tests/cli/cli_test.sh" "$work/deb/usr/bin/hello-factorial" file
-bash "$tests/build/elf_test.sh" --readelf=readelf --program="$work/deb/usr/bin/hello-factorial" --linkage="$linkage" \
-    --static-requested=OFF
+shipped "$work/deb/usr/bin/hello-factorial"
 
 # The portable archive: every installed file and each directory above it, under one top directory.
 top=${portable%.tar.gz}
@@ -75,9 +81,15 @@ fi
 mkdir "$work/portable"
 tar -xzf "$build/$portable" -C "$work/portable"
 bash "$tests/release/licences_test.sh" "$work/portable/$top/share/doc/hello-factorial/copyright" "$linkage" full
+shipped "$work/portable/$top/bin/hello-factorial"
 
-# The source archive.
-git -C "$source_dir" ls-tree -r --name-only HEAD | LC_ALL=C sort >"$work/source.expected"
-tar -tzf "$build/$source" | grep -v '/$' | sed "s|^${source%.tar.gz}/||" | LC_ALL=C sort |
-    diff "$work/source.expected" - || fail "$source holds other files than git tracks"
+# The source archive: the files git tracks, or, in a tree unpacked from the archive, the tree's own
+# files but for its build directory.
+if [ -e "$source_dir/.git" ]; then
+    git -C "$source_dir" ls-tree -r --name-only HEAD
+else
+    (cd "$source_dir" && find . -path ./build -prune -o -type f -print | sed 's|^\./||')
+fi | sort >"$work/source.expected"
+tar -tzf "$build/$source" | grep -v '/$' | sed "s|^${source%.tar.gz}/||" | sort |
+    diff "$work/source.expected" - || fail "$source holds other files than the source tree"
 echo "$deb, $portable, $source: as released"
