@@ -39,12 +39,14 @@ expected=$(LC_ALL=C sort "$expected_files")
 [ "$installed" = "$expected" ] || { printf 'FAIL: installed\n%s\nexpected\n%s\n' "$installed" "$expected"; exit 1; }
 gzip -dc "$prefix/share/man/man1/hello-factorial.1.gz" | cmp - "$manual" ||
     { echo "FAIL: the installed manual page is not the built one"; exit 1; }
-gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz" | head -1 | grep -q '^hello-factorial (' ||
+changelog=$(gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz")
+[[ $changelog == 'hello-factorial ('* ]] ||
     { echo "FAIL: the installed changelog is not the project's"; exit 1; }
 bash "$tests/release/licences_test.sh" "$prefix/share/doc/hello-factorial/copyright" \
     "$(sed -n 's/^linkage=//p' "$build/build-record.txt")" full
 bash "$cli_test" "$prefix/bin/hello-factorial" file
-if LC_ALL=C readelf -SW "$prefix/bin/hello-factorial" | grep -q ' \.symtab '; then
+sections=$(LC_ALL=C readelf -SW "$prefix/bin/hello-factorial")
+if [[ $sections == *' .symtab '* ]]; then
     echo "FAIL: --strip left the symbol table in the program"
     exit 1
 fi

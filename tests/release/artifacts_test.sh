@@ -36,7 +36,9 @@ source=$(printf '%s\n' "${artifacts[@]}" | grep -v -e '\.deb$' -e '-linux\.tar\.
 linkage=$(sed -n 's/^linkage=//p' "$build/build-record.txt")
 
 shipped() {  # shipped PROGRAM: a program as it ships: stripped, the ELF file the build made, exact output
-    if readelf -SW "$1" | grep -q ' \.symtab '; then
+    local sections
+    sections=$(readelf -SW "$1")
+    if [[ $sections == *' .symtab '* ]]; then
         fail "$1 is not stripped"
     fi
     bash "$tests/build/elf_test.sh" --readelf=readelf --program="$1" --linkage="$linkage" --static-requested=OFF
