@@ -1,5 +1,5 @@
 # How the program is linked. A static PIE where the toolchain can link one: no shared C++ library to
-# load and relocate at start-up, ASLR kept. With lld, the code and data a run touches are laid out
+# load and relocate at start-up, ASLR kept. With lld, the functions a run executes are laid out
 # together, in the order that the start-up layout made for this toolchain lists them
 # (link/startup/TOOLCHAIN.order), so start-up faults in fewer pages.
 # Sets, for the program target alone (packed relocations break the dynamically linked tests):

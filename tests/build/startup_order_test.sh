@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fails when the start-up layout the build applied has gone stale (it names a function or object
+# Fails when the start-up layout the build applied has gone stale (it names a function
 # that the linked program does not have, after a toolchain change, say: regenerate it with
 # link/make_startup_order), or when the program was not linked by lld, which applies it. Exits 77
 # (skipped) when the build applies no layout, with the reason the build recorded.
