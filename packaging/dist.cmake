@@ -31,15 +31,19 @@ function(run)
 endfunction()
 
 # stage(PREFIX): the install under PREFIX, the program stripped as Debian strips it (symbols, and
-# the compiler's .comment and .note sections), every file and directory owned by the user alone for
-# writing whatever the umask. Its manifest is not the one the user's uninstall reads.
+# the compiler's .comment and .note sections). Its manifest is not the one the user's uninstall
+# reads.
 function(stage prefix)
     run("${CMAKE}" --install "${BUILD_DIR}" --prefix "${prefix}" --component Unspecified)
     file(REMOVE "${BUILD_DIR}/install_manifest_Unspecified.txt")
     run("${STRIP}" --strip-all --remove-section=.comment --remove-section=.note "${prefix}/bin/hello-factorial")
 endfunction()
+# fix_modes(TREE): every file and directory of TREE at modes 0644 or 0755 and dated the release, so
+# that neither the umask nor the moment of staging shows in a package (dpkg-deb only clamps newer
+# times to SOURCE_DATE_EPOCH).
 function(fix_modes tree)
     run(chmod -R u=rwX,go=rX "${tree}")
+    run(find "${tree}" -exec touch -h -d "@$ENV{SOURCE_DATE_EPOCH}" "{}" +)
 endfunction()
 
 # The Debian package.
