@@ -2,10 +2,10 @@
    this machine's real kernel and CPU (so with the vDSO and the string functions this CPU selects),
    and prints the address of every instruction it executes, one hexadecimal number a line. The
    program runs with an empty environment, standard input from /dev/null and standard output
-   discarded, as in the benchmark. With --cpuid it prints instead how many CPUID instructions the
-   run executes: under a hypervisor each one traps to it, which callgrind, emulating CPUID, cannot
-   show.
-   Usage: trace_startup [--cpuid] PROGRAM */
+   discarded, as in the benchmark. With --instructions it prints instead how many instructions the
+   run executes, counted on the real CPU rather than on an emulated one. With --cpuid it prints how
+   many of them are CPUID: under a hypervisor each one traps to it.
+   Usage: trace_startup [--instructions | --cpuid] PROGRAM */
 #define _GNU_SOURCE
 #include "traced_start.h"
 
@@ -20,12 +20,13 @@ int main(int argc, char** argv)
 {
     pid_t child;
     int status;
+    const int count_all = argc == 3 && strcmp(argv[1], "--instructions") == 0;
     const int count_cpuid = argc == 3 && strcmp(argv[1], "--cpuid") == 0;
     char* const program = argv[argc - 1];
-    long cpuid_count = 0;
+    long count = 0;
 
-    if (argc != 2 && !count_cpuid) {
-        fputs("usage: trace_startup [--cpuid] PROGRAM\n", stderr);
+    if (argc != 2 && !count_all && !count_cpuid) {
+        fputs("usage: trace_startup [--instructions | --cpuid] PROGRAM\n", stderr);
         return 2;
     }
     child = start_traced("trace_startup", program);
@@ -43,8 +44,10 @@ int main(int argc, char** argv)
             errno = 0;
             const long text = ptrace(PTRACE_PEEKTEXT, child, (void*)registers.rip, NULL);
             if (errno == 0 && (text & 0xffff) == 0xa20f) {
-                ++cpuid_count;
+                ++count;
             }
+        } else if (count_all) {
+            ++count;
         } else {
             printf("%llx\n", registers.rip);
         }
@@ -57,8 +60,8 @@ int main(int argc, char** argv)
             return 2;
         }
         if (WIFEXITED(status)) {
-            if (count_cpuid) {
-                printf("%ld\n", cpuid_count);
+            if (count_all || count_cpuid) {
+                printf("%ld\n", count);
             }
             return WEXITSTATUS(status) == 0 ? 0 : 1;
         }
