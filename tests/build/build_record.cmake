@@ -3,10 +3,11 @@
 # Usage: cmake -DRECORD=build-record.txt -P build_record.cmake
 cmake_minimum_required(VERSION 3.20)
 
-set(keys linkage linker toolchain startup_layout startup_layout_note)
+set(keys linkage linker toolchain cxx_compiler startup_layout startup_layout_note)
 set(linkage_form "^(static-pie|dynamic)$")
 set(linker_form "^(lld|default)$")
 set(toolchain_form "^(glibc-[0-9]+\\.[0-9]+_libstdc\\+\\+-[0-9]+|unknown)$")
+set(cxx_compiler_form "^/.+$")
 set(startup_layout_form "^(none|.+\\.order)$")
 set(startup_layout_note_form "")
 

@@ -42,8 +42,8 @@ gzip -dc "$prefix/share/man/man1/hello-factorial.1.gz" | cmp - "$manual" ||
 changelog=$(gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz")
 [[ $changelog == 'hello-factorial ('* ]] ||
     { echo "FAIL: the installed changelog is not the project's"; exit 1; }
-bash "$tests/release/licences_test.sh" "$prefix/share/doc/hello-factorial/copyright" \
-    "$(sed -n 's/^linkage=//p' "$build/build-record.txt")" full
+bash "$tests/release/licences_test.sh" --copyright="$prefix/share/doc/hello-factorial/copyright" \
+    --build="$build" --variant=full
 bash "$cli_test" "$prefix/bin/hello-factorial" file
 sections=$(LC_ALL=C readelf -SW "$prefix/bin/hello-factorial")
 if [[ $sections == *' .symtab '* ]]; then

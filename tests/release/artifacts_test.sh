@@ -69,7 +69,8 @@ dynamic)
     fi
     ;;
 esac
-bash "$tests/release/licences_test.sh" "$work/deb/usr/share/doc/hello-factorial/copyright" "$linkage" package
+bash "$tests/release/licences_test.sh" --copyright="$work/deb/usr/share/doc/hello-factorial/copyright" \
+    --build="$build" --variant=package
 shipped "$work/deb/usr/bin/hello-factorial"
 
 # The portable archive: every installed file and each directory above it, under one top directory.
@@ -82,7 +83,8 @@ if tar -tvzf "$build/$portable" | grep -v '^[-d]rw[-x]r-[-x]r-[-x] 0/0 '; then
 fi
 mkdir "$work/portable"
 tar -xzf "$build/$portable" -C "$work/portable"
-bash "$tests/release/licences_test.sh" "$work/portable/$top/share/doc/hello-factorial/copyright" "$linkage" full
+bash "$tests/release/licences_test.sh" --copyright="$work/portable/$top/share/doc/hello-factorial/copyright" \
+    --build="$build" --variant=full
 shipped "$work/portable/$top/bin/hello-factorial"
 
 # The source archive: the files git tracks, or, in a tree unpacked from the archive, the tree's own

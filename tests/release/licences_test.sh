@@ -1,18 +1,58 @@
 #!/usr/bin/env bash
-# Checks the copyright file of an install or a package for the licences of what is linked into the
-# program. A static program holds parts of the GNU C Library and of GCC's C++ runtime, so its file
-# must carry, each whole and as this system ships it: glibc's copyright file, the GCC Runtime
-# Library Exception from GCC's, and the LGPL 2.1 and GPL 3, as their texts (an install, the
-# portable archive) or as Debian's references to /usr/share/common-licenses (the package). A
-# dynamic program's file is the program's own licence alone.
-# Usage: licences_test.sh COPYRIGHT static-pie|dynamic full|package
+# Checks the copyright file of an install or a package. It must be machine-readable (Debian's
+# copyright format 1.0): paragraphs of fields, one blank line apart, every other line a field's
+# continuation. A static program holds parts of the GNU C Library and of GCC's C++ runtime, so its
+# file must also carry, each licence in paragraphs of its own, whole and as this system ships it:
+#  - LGPL-2.1-or-later: a Files paragraph naming the source package that dpkg says libc.a comes
+#    from, with glibc's copyright file; and a License paragraph with the LGPL 2.1;
+#  - GPL-3-or-later with GCC-exception-3.1: a Files paragraph naming the source package of
+#    libstdc++.a and libgcc.a; and a License paragraph with the GPL 3 and the GCC Runtime Library
+#    Exception from GCC's copyright file.
+# The licence texts are whole (an install, the portable archive) or Debian's references to
+# /usr/share/common-licenses (the package). A dynamic program's file is its own licence alone.
+# Usage: licences_test.sh --copyright=FILE --build=BUILD_DIR --variant=full|package
 set -euo pipefail
-copyright=$1 linkage=$2 variant=$3
-text=$(cat -- "$copyright")
+tests=$(dirname "${BASH_SOURCE[0]}")/..
+# shellcheck source=tests/named_args.sh
+source "$tests/named_args.sh"
+declare copyright build variant
+named_args "copyright build variant" "$@"
+recorded() { sed -n "s/^$1=//p" "$build/build-record.txt"; }
+linkage=$(recorded linkage)
 
+# To standard error, which a command substitution does not take.
 fail() {
-    echo "FAIL [$copyright]: $*"
+    echo "FAIL [$copyright]: $*" >&2
     exit 1
+}
+
+LC_ALL=C awk '
+    function bad(why) { printf "line %d: %s\n", NR, why; if (++failed == 5) exit 1 }
+    NR == 1 && !/^Format: / { bad("the first paragraph does not open with Format") }
+    /^$/ { if (blank) bad("a second blank line"); blank = 1; delete fields; next }
+    /^[ \t]+$/ { bad("a continuation line of blanks only, not \" .\"") }
+    /^[ \t]/ { if (blank) bad("a paragraph opens with a continuation line"); blank = 0; next }
+    /^[!-9;-~][!-9;-~]*:/ {
+        name = tolower(substr($0, 1, index($0, ":") - 1))
+        if (name in fields) bad("a second " name " field in the paragraph")
+        fields[name] = 1; blank = 0; next
+    }
+    { bad("neither a field nor a continuation line") }
+    END { if (failed) exit 1; if (blank) bad("a blank line at the end"); exit failed > 0 }' "$copyright" ||
+    fail "is not machine-readable copyright"
+
+# paragraph LINE...: the one paragraph that holds each LINE as a line of its own.
+paragraph() {
+    local found
+    found=$(WANTED=$(printf '%s\n' "$@") LC_ALL=C awk -v RS= '
+        BEGIN { wanted = split(ENVIRON["WANTED"], lines, "\n") }
+        {
+            for (i = 1; i <= wanted; i++) if (index("\n" $0 "\n", "\n" lines[i] "\n") == 0) next
+            matches++; text = $0
+        }
+        END { if (matches == 1) print text; else print matches + 0 }' "$copyright")
+    [[ $found == *$'\n'* ]] || fail "$found paragraphs hold the lines: $*"
+    printf '%s\n' "$found"
 }
 
 # The lines of FILE from the first matching FROM to the first matching TO after it, as the
@@ -24,33 +64,63 @@ field_text() {  # field_text FILE [FROM TO]
         inside && to != "" && $0 ~ to { exit }' "$1"
 }
 
-carries() {  # carries WHAT FILE [FROM TO]: the copyright file holds that text of FILE, whole
+carries() {  # carries PARAGRAPH WHAT FILE [FROM TO]: PARAGRAPH holds that text of FILE, whole
     local wanted
-    [ -s "$2" ] || fail "this system has no $2, to check $1 against"
-    wanted=$(field_text "$2" "${3:-}" "${4:-}")
-    [[ $text == *"$wanted"* ]] || fail "$1 is not there whole, as $2 has it"
+    [ -s "$3" ] || fail "this system has no $3, to check $2 against"
+    wanted=$(field_text "$3" "${4:-}" "${5:-}")
+    [[ $1 == *"$wanted"* ]] || fail "$2 is not there whole, as $3 has it"
 }
 
-licence_paragraphs=$(grep -cE '^License: (LGPL-2\.1-or-later|GPL-3-or-later with GCC-exception-3\.1)$' <<<"$text" || true)
+# built_from LIBRARY...: the line naming the source that dpkg says the compiler's LIBRARY comes
+# from, the same for each.
+built_from() {
+    local cxx library path package source sources=()
+    cxx=$(recorded cxx_compiler)
+    for library in "$@"; do
+        path=$(realpath -- "$("$cxx" -print-file-name="$library")")
+        package=$(LC_ALL=C dpkg-query -S -- "$path" 2>/dev/null | sed -n 's/^\([^ ,]*\): \/.*/\1/p' | head -n 1)
+        source=
+        if [ -n "$package" ]; then
+            source=$(dpkg-query -W -f '${source:Package}, version ${source:Version}' -- "$package")
+        fi
+        sources+=("${source:-unknown}")
+    done
+    [ "$(printf '%s\n' "${sources[@]}" | sort -u | wc -l)" -eq 1 ] ||
+        fail "$* come from different sources: ${sources[*]}"
+    [ "${sources[0]}" != unknown ] || fail "dpkg does not know where $1 comes from"
+    echo " built from the Debian source package ${sources[0]}."
+}
+
+files=(Files: '*/bin/hello-factorial')
+lgpl='License: LGPL-2.1-or-later'
+gpl='License: GPL-3-or-later with GCC-exception-3.1'
 case $linkage in
 static-pie)
-    [ "$licence_paragraphs" -eq 4 ] || fail "$licence_paragraphs paragraphs name the runtime's licences, not 4"
-    carries "glibc's copyright file" /usr/share/doc/libc6/copyright
+    glibc_files=$(paragraph "${files[*]}" "$lgpl" "$(built_from libc.a)")
+    carries "$glibc_files" "glibc's copyright file" /usr/share/doc/libc6/copyright
+    gcc_files=$(paragraph "${files[*]}" "$gpl" "$(built_from libstdc++.a libgcc.a)")
+    [[ $gcc_files == *'libstdc++ and libgcc'* ]] || fail "GCC's paragraph does not name its libraries"
+    lgpl_text=$(paragraph "$lgpl" ' This library is free software; you can redistribute it and/or modify it under')
+    gpl_text=$(paragraph "$gpl" ' These libraries are free software; you can redistribute them and/or modify')
     gcc_copyright=$(printf '%s\n' /usr/share/doc/gcc-*-base/copyright | sort -V | tail -1)
-    carries "the GCC Runtime Library Exception" "$gcc_copyright" '^GCC RUNTIME LIBRARY EXCEPTION$' 'requirements of the license of GCC\.$'
+    carries "$gpl_text" "the GCC Runtime Library Exception" "$gcc_copyright" \
+        '^GCC RUNTIME LIBRARY EXCEPTION$' 'requirements of the license of GCC\.$'
     if [ "$variant" = full ]; then
-        carries "the LGPL 2.1" /usr/share/common-licenses/LGPL-2.1
-        carries "the GPL 3" /usr/share/common-licenses/GPL-3
+        carries "$lgpl_text" "the LGPL 2.1" /usr/share/common-licenses/LGPL-2.1
+        carries "$gpl_text" "the GPL 3" /usr/share/common-licenses/GPL-3
     else
-        grep -q '/usr/share/common-licenses/LGPL-2\.1\.$' <<<"$text" || fail "no reference to the LGPL 2.1"
-        grep -q 'can be found in /usr/share/common-licenses/GPL-3\.$' <<<"$text" || fail "no reference to the GPL 3"
+        [[ $lgpl_text == *' /usr/share/common-licenses/LGPL-2.1.' ]] || fail "no reference to the LGPL 2.1"
+        [[ $gpl_text == *' can be found in /usr/share/common-licenses/GPL-3.'$'\n'* ]] ||
+            fail "no reference to the GPL 3"
     fi
     ;;
 dynamic)
-    [ "$licence_paragraphs" -eq 0 ] || fail "the dynamic program's copyright file names the runtime's licences"
+    if grep -F -x -e "$lgpl" -e "$gpl" -- "$copyright"; then
+        fail "the dynamic program's copyright file names the runtime's licences"
+    fi
     ;;
 *)
     fail "no such linkage: $linkage"
     ;;
 esac
-echo "$copyright: the licences of a $linkage program"
+echo "$copyright: the machine-readable copyright of a $linkage program"
