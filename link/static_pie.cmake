@@ -57,7 +57,8 @@ if(HELLO_FACTORIAL_LLD)
         endif()
     endif()
     if(NOT linker)
-        message(STATUS "hello-factorial: ${no_lld}; linking with the default linker, without a start-up layout")
+        message(STATUS
+            "hello-factorial: ${no_lld}; linking with the default linker, without a start-up layout")
     endif()
 else()
     set(no_lld "HELLO_FACTORIAL_LLD is OFF")
@@ -87,15 +88,17 @@ foreach(spelling IN ITEMS "-z,pack-relative-relocs" "--pack-dyn-relocs=relr")
 endforeach()
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
 if(NOT packed_relocs)
-    message(STATUS "hello-factorial: the linker packs no relative relocations; the static PIE relocates more slowly")
+    message(STATUS
+        "hello-factorial: the linker packs no relative relocations; the static PIE relocates more slowly")
 endif()
 
 set(hello_factorial_linkage static-pie)
 # Dropping the unused parts of the static libraries also trims the pages touched at start-up.
-list(APPEND hello_factorial_program_link_options ${linker} -static-pie "LINKER:--gc-sections" ${packed_relocs})
+list(APPEND hello_factorial_program_link_options
+    ${linker} -static-pie "LINKER:--gc-sections" ${packed_relocs})
 
 set(HELLO_FACTORIAL_STARTUP_ORDER "" CACHE FILEPATH
-    "The start-up layout for lld to apply to the Release program; empty: the one made for this toolchain, link/startup/TOOLCHAIN.order")
+    "The start-up layout lld applies to the Release program (default: link/startup/TOOLCHAIN.order)")
 if(NOT linker)
     set(hello_factorial_startup_order_note "${no_lld}")
     return()
@@ -111,7 +114,8 @@ else()
 endif()
 if(NOT EXISTS ${order})
     set(hello_factorial_startup_order_note
-        "no start-up layout fits this toolchain (${hello_factorial_toolchain}); make one with link/make_startup_order")
+        "no start-up layout fits this toolchain (${hello_factorial_toolchain}); "
+        "make one with link/make_startup_order")
     message(STATUS "hello-factorial: ${hello_factorial_startup_order_note}")
     return()
 endif()

@@ -36,7 +36,8 @@ endfunction()
 function(stage prefix)
     run("${CMAKE}" --install "${BUILD_DIR}" --prefix "${prefix}" --component Unspecified)
     file(REMOVE "${BUILD_DIR}/install_manifest_Unspecified.txt")
-    run("${STRIP}" --strip-all --remove-section=.comment --remove-section=.note "${prefix}/bin/hello-factorial")
+    run("${STRIP}" --strip-all --remove-section=.comment --remove-section=.note
+        "${prefix}/bin/hello-factorial")
 endfunction()
 # fix_modes(TREE): every file and directory of TREE at modes 0644 or 0755 and dated the release, so
 # that neither the umask nor the moment of staging shows in a package (dpkg-deb only clamps newer
@@ -58,8 +59,8 @@ if(LINTIAN_OVERRIDES)
 endif()
 set(depends)
 if(LINKAGE STREQUAL "dynamic")
-    execute_process(COMMAND dpkg-shlibdeps -O "-e${root}/usr/bin/hello-factorial" WORKING_DIRECTORY "${BUILD_DIR}"
-        OUTPUT_VARIABLE substvars RESULT_VARIABLE rc ERROR_VARIABLE errors)
+    execute_process(COMMAND dpkg-shlibdeps -O "-e${root}/usr/bin/hello-factorial"
+        WORKING_DIRECTORY "${BUILD_DIR}" OUTPUT_VARIABLE substvars RESULT_VARIABLE rc ERROR_VARIABLE errors)
     if(NOT rc EQUAL 0 OR NOT substvars MATCHES "shlibs:Depends=([^\n]*)")
         message(FATAL_ERROR "${errors}dpkg-shlibdeps found no dependencies of the program")
     endif()
@@ -68,8 +69,8 @@ endif()
 # Written to standard output, before DEBIAN/ exists: dpkg-gencontrol would count that directory
 # in Installed-Size, which is what the package installs.
 execute_process(
-    COMMAND dpkg-gencontrol -cdebian/control "-l${CHANGELOG}" "-P${root}" "-f${work}/files" "-DArchitecture=${ARCHITECTURE}"
-        "-Vshlibs:Depends=${depends}" -O
+    COMMAND dpkg-gencontrol -cdebian/control "-l${CHANGELOG}" "-P${root}" "-f${work}/files"
+        "-DArchitecture=${ARCHITECTURE}" "-Vshlibs:Depends=${depends}" -O
     WORKING_DIRECTORY "${BUILD_DIR}" OUTPUT_VARIABLE control RESULT_VARIABLE rc ERROR_VARIABLE errors)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${errors}dpkg-gencontrol failed")
@@ -90,8 +91,8 @@ run(dpkg-deb --root-owner-group -Zxz --build "${root}" "${BUILD_DIR}/${DEB}")
 stage("${work}/portable/${PORTABLE}")
 fix_modes("${work}/portable")
 execute_process(
-    COMMAND "${TAR}" -cf - --sort=name --format=gnu --owner=0 --group=0 --numeric-owner "--mtime=@$ENV{SOURCE_DATE_EPOCH}"
-        -C "${work}/portable" "${PORTABLE}"
+    COMMAND "${TAR}" -cf - --sort=name --format=gnu --owner=0 --group=0 --numeric-owner
+        "--mtime=@$ENV{SOURCE_DATE_EPOCH}" -C "${work}/portable" "${PORTABLE}"
     COMMAND gzip -9n
     OUTPUT_FILE "${BUILD_DIR}/${PORTABLE}.tar.gz" RESULTS_VARIABLE rc)
 if(NOT rc STREQUAL "0;0")
@@ -100,14 +101,15 @@ if(NOT rc STREQUAL "0;0")
 endif()
 
 # The source archive. git archive writes the modes git records, 0644 and 0755, whatever the
-# packager's umask (tar.umask), and substitutes packaging/source_commit, which so tells a tree
-# unpacked from the archive.
+# packager's umask (tar.umask). It fills in packaging/source_commit, by which a tree unpacked from
+# the archive knows its commit.
 file(READ "${SOURCE_DIR}/packaging/source_commit" commit)
 string(STRIP "${commit}" commit)
 set(source_archive "${BUILD_DIR}/${SOURCE}.tar.gz")
 if(EXISTS "${SOURCE_DIR}/.git")
     if(NOT GIT)
-        message(FATAL_ERROR "the source archive is made from this git checkout by git, which is not installed (Debian package git)")
+        message(FATAL_ERROR "the source archive is made from this git checkout by git, "
+            "which is not installed (Debian package git)")
     endif()
     execute_process(
         COMMAND "${GIT}" -C "${SOURCE_DIR}" -c tar.umask=022 archive --format=tar "--prefix=${SOURCE}/" HEAD
@@ -120,16 +122,19 @@ if(EXISTS "${SOURCE_DIR}/.git")
 elseif(commit MATCHES "^[0-9a-f]+$")
     get_filename_component(beside "${SOURCE_DIR}/../${SOURCE}.tar.gz" ABSOLUTE)
     if(NOT EXISTS "${beside}")
-        message(FATAL_ERROR "${SOURCE_DIR} is unpacked from the source archive of commit ${commit}: put that archive at ${beside}, from which this tree came, or release from a git checkout")
+        message(FATAL_ERROR "${SOURCE_DIR} is unpacked from the source archive of commit ${commit}: "
+            "put that archive at ${beside}, from which this tree came, or release from a git checkout")
     endif()
     execute_process(COMMAND "${TAR}" -xzOf "${beside}" "${SOURCE}/packaging/source_commit"
         OUTPUT_VARIABLE archived OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
     if(NOT rc EQUAL 0 OR NOT archived STREQUAL commit)
-        message(FATAL_ERROR "${beside} is not the source archive of commit ${commit}, from which ${SOURCE_DIR} is unpacked")
+        message(FATAL_ERROR
+            "${beside} is not the source archive of commit ${commit}, from which ${SOURCE_DIR} is unpacked")
     endif()
     configure_file("${beside}" "${source_archive}" COPYONLY)
 else()
-    message(FATAL_ERROR "${SOURCE_DIR} is neither a git checkout nor unpacked from a source archive of hello-factorial, so it has no source archive to release: release from a git checkout")
+    message(FATAL_ERROR "${SOURCE_DIR} is neither a git checkout nor unpacked from a source archive "
+        "of hello-factorial, so it has no source archive to release: release from a git checkout")
 endif()
 
 set(sums "")

@@ -5,7 +5,8 @@
 #   that runs on any x86-64 Linux, the source archive (exactly the files git tracks) and SHA256SUMS.
 include(GNUInstallDirs)
 find_package(Git QUIET)
-find_program(HELLO_FACTORIAL_TAR NAMES tar gtar DOC "GNU tar, which writes the release archives deterministically")
+find_program(HELLO_FACTORIAL_TAR NAMES tar gtar
+    DOC "GNU tar, which writes the release archives deterministically")
 
 # The newest changelog entry must name the version this build is: every artifact ships both.
 set(changelog ${PROJECT_SOURCE_DIR}/CHANGELOG)
@@ -99,9 +100,10 @@ if(hello_factorial_linkage STREQUAL "static-pie")
     set(lintian_overrides ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
 endif()
 add_custom_target(dist
-    COMMAND ${CMAKE_COMMAND} -DCMAKE=${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-        -DSTRIP=${CMAKE_STRIP} -DTAR=${HELLO_FACTORIAL_TAR} -DGIT=${GIT_EXECUTABLE} -DEPOCH=${HELLO_FACTORIAL_RELEASE_EPOCH}
-        -DCHANGELOG=${changelog} -DLINKAGE=${hello_factorial_linkage} -DDEB_COPYRIGHT=${hello_factorial_deb_copyright}
+    COMMAND ${CMAKE_COMMAND} -DCMAKE=${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+        -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTRIP=${CMAKE_STRIP} -DTAR=${HELLO_FACTORIAL_TAR}
+        -DGIT=${GIT_EXECUTABLE} -DEPOCH=${HELLO_FACTORIAL_RELEASE_EPOCH} -DCHANGELOG=${changelog}
+        -DLINKAGE=${hello_factorial_linkage} -DDEB_COPYRIGHT=${hello_factorial_deb_copyright}
         -DLINTIAN_OVERRIDES=${lintian_overrides} -DARCHITECTURE=${deb_architecture}
         -DDEB=${deb_name} -DPORTABLE=${portable_name} -DSOURCE=${source_name}
         -P ${CMAKE_CURRENT_LIST_DIR}/dist.cmake

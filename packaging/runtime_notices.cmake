@@ -68,7 +68,8 @@ if(glibc MATCHES "^([^ ]+) (.+)$")
     set(hello_factorial_built_using "${CMAKE_MATCH_1} (= ${CMAKE_MATCH_2})")
 endif()
 if(NOT glibc OR NOT gcc)
-    message(STATUS "hello-factorial: dpkg does not know the C library or the C++ runtime linked in; the copyright file names them without their source")
+    message(STATUS "hello-factorial: dpkg does not know the C library or the C++ runtime linked in; "
+        "the copyright file names them without their source")
 endif()
 foreach(runtime IN ITEMS glibc gcc)
     if(${runtime} MATCHES "^([^ ]+) (.+)$")
@@ -89,10 +90,12 @@ list(SORT gcc_copyright COMPARE NATURAL ORDER DESCENDING)
 list(GET gcc_copyright 0 gcc_copyright)
 set(exception "")
 if(gcc_copyright)
-    dep5_text(${gcc_copyright} exception "GCC RUNTIME LIBRARY EXCEPTION" "requirements of the license of GCC.")
+    dep5_text(${gcc_copyright} exception
+        "GCC RUNTIME LIBRARY EXCEPTION" "requirements of the license of GCC.")
 endif()
 if(exception STREQUAL "")
-    message(FATAL_ERROR "hello-factorial: a static build needs the GCC Runtime Library Exception's text, from GCC's copyright file (Debian package gcc-N-base)")
+    message(FATAL_ERROR "hello-factorial: a static build needs the GCC Runtime Library Exception's "
+        "text, from GCC's copyright file (Debian package gcc-N-base)")
 endif()
 
 file(READ ${CMAKE_CURRENT_LIST_DIR}/copyright own)
@@ -113,8 +116,10 @@ Comment: The program is linked statically: it holds parts of GCC's C++ runtime
  libraries, libstdc++ and libgcc,
  built from ${gcc_source}.
 ")
-set(lgpl_reference " On Debian systems, the full text of the GNU Lesser General Public License\n version 2.1 can be found in /usr/share/common-licenses/LGPL-2.1.")
-set(gpl_reference " On Debian systems, the full text of the GNU General Public License version 3\n can be found in /usr/share/common-licenses/GPL-3.")
+string(CONCAT lgpl_reference " On Debian systems, the full text of the GNU Lesser General Public License\n"
+    " version 2.1 can be found in /usr/share/common-licenses/LGPL-2.1.")
+string(CONCAT gpl_reference " On Debian systems, the full text of the GNU General Public License version 3\n"
+    " can be found in /usr/share/common-licenses/GPL-3.")
 foreach(variant IN ITEMS package full)
     set(lgpl "${lgpl_reference}")
     set(gpl "${gpl_reference}")

@@ -36,6 +36,7 @@ endif()
 # A layout applies exactly where nothing says why none does.
 if((startup_layout STREQUAL "none" AND startup_layout_note STREQUAL "") OR
     (NOT startup_layout STREQUAL "none" AND NOT startup_layout_note STREQUAL ""))
-    message(FATAL_ERROR "${RECORD}: startup_layout=${startup_layout} with startup_layout_note='${startup_layout_note}'")
+    message(FATAL_ERROR
+        "${RECORD}: startup_layout=${startup_layout} with startup_layout_note='${startup_layout_note}'")
 endif()
 message(STATUS "${RECORD}: ${linkage}, linked by ${linker}, for ${toolchain}, layout ${startup_layout}")

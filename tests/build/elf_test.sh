@@ -28,15 +28,18 @@ dynamic=$("$readelf" -dW "$program") || fail "$readelf cannot read the dynamic s
 grep -Eq '^ *Type: +DYN ' <<<"$header" || fail "not position-independent: $(grep Type: <<<"$header")"
 
 # Type and flags of each program header; the flags are one to three letters of R, W and E.
-flags=$(awk '$1 ~ /^[A-Z_]+$/ && $2 ~ /^0x/ { f = ""; for (i = 7; i < NF; i++) f = f $i; print $1, f }' <<<"$segments")
+flags=$(awk '$1 ~ /^[A-Z_]+$/ && $2 ~ /^0x/ { f = ""; for (i = 7; i < NF; i++) f = f $i; print $1, f }' \
+    <<<"$segments")
 [ -n "$flags" ] || fail "no program headers found"
 grep -q '^GNU_RELRO ' <<<"$flags" || fail "no GNU_RELRO segment"
-grep -Eq '^GNU_STACK RW?$' <<<"$flags" || fail "the stack is executable or unmarked: $(grep GNU_STACK <<<"$flags")"
+grep -Eq '^GNU_STACK RW?$' <<<"$flags" ||
+    fail "the stack is executable or unmarked: $(grep GNU_STACK <<<"$flags")"
 if grep -E ' [^ ]*W[^ ]*E' <<<"$flags"; then
     fail "a segment is both writable and executable"
 fi
 
-grep -Eq '\((FLAGS|BIND_NOW)\) +.*BIND_NOW|\(BIND_NOW\)|\(FLAGS_1\) +Flags:.* NOW' <<<"$dynamic" || fail "not bound immediately (no BIND_NOW)"
+grep -Eq '\((FLAGS|BIND_NOW)\) +.*BIND_NOW|\(BIND_NOW\)|\(FLAGS_1\) +Flags:.* NOW' <<<"$dynamic" ||
+    fail "not bound immediately (no BIND_NOW)"
 if grep -E '\(TEXTREL\)|\(FLAGS\) .*TEXTREL' <<<"$dynamic"; then
     fail "text relocations"
 fi
@@ -47,8 +50,10 @@ static-pie)
         fail "it has a program interpreter"
     fi
     # The static C library brings its stack protection along; only a file not yet stripped shows it.
-    if "$readelf" -SW "$program" | grep -q ' \.symtab '; then
-        "$readelf" -sW "$program" | grep -Eq ' __stack_chk_fail$' || fail "no stack protection from the C library"
+    # Read whole, so that no reader quits before readelf is done.
+    if [[ $(LC_ALL=C "$readelf" -SW "$program") == *' .symtab '* ]]; then
+        grep -Eq ' __stack_chk_fail$' <<<"$(LC_ALL=C "$readelf" -sW "$program")" ||
+            fail "no stack protection from the C library"
     fi
     if grep '(NEEDED)' <<<"$dynamic"; then
         fail "it needs shared libraries"
@@ -58,7 +63,8 @@ dynamic)
     grep -q '^INTERP ' <<<"$flags" || fail "no program interpreter"
     grep -q '(NEEDED)' <<<"$dynamic" || fail "needs no shared library"
     if [ "$static_requested" = ON ]; then
-        echo "SKIP: a static PIE was asked for (HELLO_FACTORIAL_STATIC), but this toolchain linked the program dynamically"
+        echo "SKIP: a static PIE was asked for (HELLO_FACTORIAL_STATIC)," \
+            "but this toolchain linked the program dynamically"
         exit 77
     fi
     ;;
@@ -66,4 +72,5 @@ dynamic)
     fail "no such linkage"
     ;;
 esac
-echo "$program: a $linkage ELF with RELRO, BIND_NOW, a non-executable stack, no W+X segment and no text relocations"
+echo "$program: a $linkage ELF with RELRO, BIND_NOW, a non-executable stack, no W+X segment" \
+    "and no text relocations"

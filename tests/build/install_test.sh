@@ -36,7 +36,8 @@ trap restore EXIT
 mv "$manifest" "$work/manifest"
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 expected=$(LC_ALL=C sort "$expected_files")
-[ "$installed" = "$expected" ] || { printf 'FAIL: installed\n%s\nexpected\n%s\n' "$installed" "$expected"; exit 1; }
+[ "$installed" = "$expected" ] ||
+    { printf 'FAIL: installed\n%s\nexpected\n%s\n' "$installed" "$expected"; exit 1; }
 gzip -dc "$prefix/share/man/man1/hello-factorial.1.gz" | cmp - "$manual" ||
     { echo "FAIL: the installed manual page is not the built one"; exit 1; }
 changelog=$(gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz")
@@ -44,7 +45,7 @@ changelog=$(gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz")
     { echo "FAIL: the installed changelog is not the project's"; exit 1; }
 bash "$tests/release/licences_test.sh" --copyright="$prefix/share/doc/hello-factorial/copyright" \
     --build="$build" --variant=full
-bash "$cli_test" "$prefix/bin/hello-factorial" file
+bash "$cli_test" --program="$prefix/bin/hello-factorial" --condition=file
 sections=$(LC_ALL=C readelf -SW "$prefix/bin/hello-factorial")
 if [[ $sections == *' .symtab '* ]]; then
     echo "FAIL: --strip left the symbol table in the program"

@@ -35,7 +35,8 @@ trap 'rm -f -- "$defined"' EXIT
 "$nm" --defined-only "$program" | awk '{ print $NF }' | LC_ALL=C sort -u >"$defined"
 stale=$(grep -v '^#' "$order" | LC_ALL=C sort -u | LC_ALL=C comm -23 - "$defined")
 if [ -n "$stale" ]; then
-    echo "FAIL: $layout names $(wc -l <<<"$stale") symbols that $program does not have; run link/make_startup_order:"
+    echo "FAIL: $layout names $(wc -l <<<"$stale") symbols that $program does not have;" \
+        "run link/make_startup_order:"
     head -20 <<<"$stale"
     exit 1
 fi

@@ -4,16 +4,13 @@
 # condition but the environment's own runs with a locale set explicitly, one that the system has,
 # so that a program taking its locale from the environment would open its files.
 # Each condition is a function condition_NAME below; CMake makes a test of each one it finds here.
-# Usage: cli_test.sh PROGRAM CONDITION   exits 0 when the program passes, 1 when it fails, 77
-#                                         (skipped) when a tool the condition needs is missing;
-#        cli_test.sh --list              the conditions, one a line.
+# Usage: cli_test.sh --program=PROGRAM --condition=CONDITION
+#                              exits 0 when the program passes, 1 when it fails, 77 (skipped) when
+#                              a tool the condition needs is missing;
+#        cli_test.sh --list    the conditions, one a line.
 # A usage error exits 2, which no run of the program gives. HELLO_FACTORIAL_STRACE names the strace
 # to use (default: strace from the PATH).
 set -u
-usage() {
-    echo "usage: cli_test.sh PROGRAM CONDITION | --list" >&2
-    exit 2
-}
 fail() {
     echo "FAIL [$condition]: $*"
     exit 1
@@ -115,7 +112,8 @@ condition_pipe_writes() {
     traced -e trace=write,writev,pwrite64,pwritev,pwritev2,sendto,sendmsg \
         "$program" 2>"$err" </dev/null | cat >"$out"
     check_output "${PIPESTATUS[0]}"
-    awk '{ printf "write(1, \"%s\\n\", %d) = %d\n", $0, length($0) + 1, length($0) + 1 }' "$expected" >"$work/expected_trace"
+    awk '{ printf "write(1, \"%s\\n\", %d) = %d\n", $0, length($0) + 1, length($0) + 1 }' "$expected" \
+        >"$work/expected_trace"
     # Only standard output and standard error count; a sanitizer runtime writes to pipes of its own.
     grep -E '^[0-9]+ +[a-z0-9]+\([12],' "$work/trace" | sed -E 's/^[0-9]+ +//; s/\) += /) = /' >"$work/writes"
     diff "$work/expected_trace" "$work/writes" || fail "the writes differ from the two expected"
@@ -131,7 +129,8 @@ condition_reads_nothing() {
     if grep -E '^[0-9]+ +(read|readv|pread64|preadv2?)\(0,' "$work/trace"; then
         fail "standard input was read"
     fi
-    if grep -E '^[0-9]+ +open(at2?)?\(' "$work/trace" | grep -vE '"(/etc/ld\.so\.cache|[^"]*\.so(\.[0-9]+)*|/proc/self/[a-z]+)"'; then
+    if grep -E '^[0-9]+ +open(at2?)?\(' "$work/trace" |
+        grep -vE '"(/etc/ld\.so\.cache|[^"]*\.so(\.[0-9]+)*|/proc/self/[a-z]+)"'; then
         fail "a file other than a shared library was opened"
     fi
 }
@@ -140,10 +139,12 @@ if [ "${1:-}" = --list ] && [ $# -eq 1 ]; then
     declare -F | sed -n 's/^declare -f condition_//p'
     exit 0
 fi
-[ $# -eq 2 ] || usage
-program=$1
-condition=$2
-declare -F "condition_$condition" >/dev/null || { echo "cli_test.sh: no such condition: $condition" >&2; exit 2; }
+# shellcheck source=tests/named_args.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../named_args.sh"
+declare program condition
+named_args "program condition" "$@"
+declare -F "condition_$condition" >/dev/null ||
+    { echo "cli_test.sh: no such condition: $condition" >&2; exit 2; }
 expected=$(dirname "${BASH_SOURCE[0]}")/../expected_output.txt
 [ -s "$expected" ] || { echo "FAIL [$condition]: no expected output at $expected"; exit 1; }
 work=$(mktemp -d) || { echo "FAIL [$condition]: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }

@@ -31,7 +31,7 @@ judge() {  # judge CONDITION COMMAND...: the command must fail the program
     esac
 }
 for condition in "${shell_conditions[@]}"; do
-    judge "cli_test.sh $condition" bash "$cli_test" "$program" "$condition"
+    judge "cli_test.sh $condition" bash "$cli_test" --program="$program" --condition="$condition"
 done
 for condition in "${harness_conditions[@]}"; do
     judge "cli_harness $condition" "$harness" "$program" "$expected" "$condition"

@@ -27,11 +27,14 @@ expect_skip() {  # expect_skip WORD COMMAND...: COMMAND exits 77 with a "SKIP: "
 }
 
 missing=$work/not-installed
-expect_skip strace env HELLO_FACTORIAL_STRACE="$missing" bash "$tests/cli/cli_test.sh" "$program" pipe_writes
-expect_skip strace env HELLO_FACTORIAL_STRACE="$missing" bash "$tests/cli/cli_test.sh" "$program" reads_nothing
+for condition in pipe_writes reads_nothing; do
+    expect_skip strace env HELLO_FACTORIAL_STRACE="$missing" \
+        bash "$tests/cli/cli_test.sh" --program="$program" --condition="$condition"
+done
 expect_skip strace env HELLO_FACTORIAL_STRACE="$missing" bash "$tests/judges/judges_test.sh" \
     --program="$tests/judges/faulty_program.sh" --harness="$harness"
-expect_skip mandoc env HELLO_FACTORIAL_MANDOC="$missing" bash "$tests/build/man_test.sh" "$manual" "$tests/../CHANGELOG"
+expect_skip mandoc env HELLO_FACTORIAL_MANDOC="$missing" \
+    bash "$tests/build/man_test.sh" --manual="$manual" --changelog="$tests/../CHANGELOG"
 expect_skip 'linked the program dynamically' bash "$tests/build/elf_test.sh" --readelf="$readelf" \
     --program="$dynamic_program" --linkage=dynamic --static-requested=ON
 printf 'startup_layout=none\nstartup_layout_note=the reason given\n' >"$work/build-record.txt"

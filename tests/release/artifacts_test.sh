@@ -18,9 +18,11 @@ fail() {
     exit 1
 }
 
-[ -e "$build/SHA256SUMS" ] || { echo "SKIP: no release artifacts in $build: build the dist target first"; exit 77; }
+[ -e "$build/SHA256SUMS" ] ||
+    { echo "SKIP: no release artifacts in $build: build the dist target first"; exit 77; }
 for tool in lintian:lintian dpkg-gencontrol:dpkg-dev git:git; do
-    command -v "${tool%%:*}" >/dev/null || { echo "SKIP: ${tool%%:*} is not installed (Debian package ${tool#*:})"; exit 77; }
+    command -v "${tool%%:*}" >/dev/null ||
+        { echo "SKIP: ${tool%%:*} is not installed (Debian package ${tool#*:})"; exit 77; }
 done
 work=$(mktemp -d) || fail "cannot make a work directory in ${TMPDIR:-/tmp}"
 trap 'rm -rf -- "$work"' EXIT
@@ -41,8 +43,9 @@ shipped() {  # shipped PROGRAM: a program as it ships: stripped, the ELF file th
     if [[ $sections == *' .symtab '* ]]; then
         fail "$1 is not stripped"
     fi
-    bash "$tests/build/elf_test.sh" --readelf=readelf --program="$1" --linkage="$linkage" --static-requested=OFF
-    bash "$tests/cli/cli_test.sh" "$1" file
+    bash "$tests/build/elf_test.sh" --readelf=readelf --program="$1" --linkage="$linkage" \
+        --static-requested=OFF
+    bash "$tests/cli/cli_test.sh" --program="$1" --condition=file
 }
 
 # The Debian package.
@@ -59,7 +62,8 @@ counted=$(cd "$work" && dpkg-gencontrol -cdebian/control -l"$source_dir/CHANGELO
 case $linkage in
 static-pie)
     built_using=$(dpkg-query -W -f '${source:Package} (= ${source:Version})' libc6-dev)
-    [ "$(field Built-Using)" = "$built_using" ] || fail "$deb has Built-Using '$(field Built-Using)', not '$built_using'"
+    [ "$(field Built-Using)" = "$built_using" ] ||
+        fail "$deb has Built-Using '$(field Built-Using)', not '$built_using'"
     [[ $(field Description) == *'static PIE'* ]] || fail "$deb does not say that its program is a static PIE"
     ;;
 dynamic)
@@ -75,9 +79,12 @@ shipped "$work/deb/usr/bin/hello-factorial"
 
 # The portable archive: every installed file and each directory above it, under one top directory.
 top=${portable%.tar.gz}
-awk -v top="$top" '{ print top "/" $0; while (sub(/\/[^\/]*$/, "")) print top "/" $0 "/" } END { print top "/" }' \
+awk -v top="$top" '
+    { print top "/" $0; while (sub(/\/[^\/]*$/, "")) print top "/" $0 "/" }
+    END { print top "/" }' \
     "$tests/build/installed_files.txt" | LC_ALL=C sort -u >"$work/portable.expected"
-tar -tzf "$build/$portable" | LC_ALL=C sort | diff "$work/portable.expected" - || fail "$portable holds other files"
+tar -tzf "$build/$portable" | LC_ALL=C sort | diff "$work/portable.expected" - ||
+    fail "$portable holds other files"
 if tar -tvzf "$build/$portable" | grep -v '^[-d]rw[-x]r-[-x]r-[-x] 0/0 '; then
     fail "$portable has entries not owned by root with modes 0644 or 0755"
 fi

@@ -78,7 +78,8 @@ built_from() {
     cxx=$(recorded cxx_compiler)
     for library in "$@"; do
         path=$(realpath -- "$("$cxx" -print-file-name="$library")")
-        package=$(LC_ALL=C dpkg-query -S -- "$path" 2>/dev/null | sed -n 's/^\([^ ,]*\): \/.*/\1/p' | head -n 1)
+        package=$(LC_ALL=C dpkg-query -S -- "$path" 2>/dev/null |
+            sed -n 's/^\([^ ,]*\): \/.*/\1/p' | sed -n 1p)
         source=
         if [ -n "$package" ]; then
             source=$(dpkg-query -W -f '${source:Package}, version ${source:Version}' -- "$package")
@@ -100,7 +101,8 @@ static-pie)
     carries "$glibc_files" "glibc's copyright file" /usr/share/doc/libc6/copyright
     gcc_files=$(paragraph "${files[*]}" "$gpl" "$(built_from libstdc++.a libgcc.a)")
     [[ $gcc_files == *'libstdc++ and libgcc'* ]] || fail "GCC's paragraph does not name its libraries"
-    lgpl_text=$(paragraph "$lgpl" ' This library is free software; you can redistribute it and/or modify it under')
+    lgpl_text=$(paragraph "$lgpl" \
+        ' This library is free software; you can redistribute it and/or modify it under')
     gpl_text=$(paragraph "$gpl" ' These libraries are free software; you can redistribute them and/or modify')
     gcc_copyright=$(printf '%s\n' /usr/share/doc/gcc-*-base/copyright | sort -V | tail -1)
     carries "$gpl_text" "the GCC Runtime Library Exception" "$gcc_copyright" \

@@ -9,7 +9,8 @@ tests=$(dirname "${BASH_SOURCE[0]}")/..
 source "$tests/named_args.sh"
 declare bench light heavy pages
 named_args "bench light heavy pages" "$@"
-command -v "${CC:-gcc}" >/dev/null || { echo "SKIP: bench/run needs ${CC:-gcc} (Debian package gcc)"; exit 77; }
+command -v "${CC:-gcc}" >/dev/null ||
+    { echo "SKIP: bench/run needs ${CC:-gcc} (Debian package gcc)"; exit 77; }
 work=$(mktemp -d) || { echo "FAIL: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
 trap 'rm -rf -- "$work"' EXIT
 failed=0

@@ -47,5 +47,6 @@ done
 if "$tool" --coverage "$work/names_89" "$work/run_100"; then
     fail "the coverage check passed a layout naming 89 % of a run"
 fi
-"$tool" --coverage "$work/names_90" "$work/run_100" || fail "the coverage check failed a layout naming 90 % of a run"
+"$tool" --coverage "$work/names_90" "$work/run_100" ||
+    fail "the coverage check failed a layout naming 90 % of a run"
 exit "$failed"
