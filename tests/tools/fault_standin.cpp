@@ -5,7 +5,7 @@
 namespace {
 constexpr std::size_t page_size = 4096;
 volatile char pages[(PAGES + 1) * page_size];
-}  // namespace
+} // namespace
 
 int main()
 {
