@@ -113,7 +113,7 @@ else()
     set(order ${CMAKE_CURRENT_LIST_DIR}/startup/${hello_factorial_toolchain}.order)
 endif()
 if(NOT EXISTS ${order})
-    set(hello_factorial_startup_order_note
+    string(CONCAT hello_factorial_startup_order_note
         "no start-up layout fits this toolchain (${hello_factorial_toolchain}); "
         "make one with link/make_startup_order")
     message(STATUS "hello-factorial: ${hello_factorial_startup_order_note}")
