@@ -114,7 +114,7 @@ else()
 endif()
 if(NOT EXISTS ${order})
     string(CONCAT hello_factorial_startup_order_note
-        "no start-up layout fits this toolchain (${hello_factorial_toolchain}); "
+        "no start-up layout fits this toolchain (${hello_factorial_toolchain}): "
         "make one with link/make_startup_order")
     message(STATUS "hello-factorial: ${hello_factorial_startup_order_note}")
     return()

@@ -23,7 +23,7 @@ foreach(key IN LISTS keys)
     if(NOT found EQUAL 1)
         message(FATAL_ERROR "${RECORD} has ${found} lines for ${key}, not 1")
     endif()
-    # A semicolon is a CMake list written out: values that were joined wrongly.
+    # No value holds a semicolon, which CMake, reading the record, would take for a list.
     if(NOT value MATCHES "${${key}_form}" OR value MATCHES ";")
         message(FATAL_ERROR "${RECORD}: ${key}=${value} is not of the form ${${key}_form}")
     endif()
