@@ -1,0 +1,101 @@
+# shellcheck shell=bash
+# The helpers that the test scripts, bench/ and link/ share. Source it, then call what you need:
+#
+#   named_args "NAME... NAME=DEFAULT..." ARGUMENT...
+#       sets each variable NAME from an argument --NAME=VALUE ("-" in the argument for "_" in NAME).
+#       A NAME without a default must be given. An unknown argument is a usage error.
+#   usage_error MESSAGE...
+#       says MESSAGE, naming the script, on standard error and exits 2: the script cannot measure.
+#   make_work_dir
+#       sets work to a new directory in TMPDIR, removed when the script exits, or exits 2 saying
+#       that it cannot make one. Commands for the exit go first through at_exit.
+#   at_exit COMMAND...
+#       runs COMMAND when the script exits, before the work directory is removed.
+#   record_key BUILD_RECORD KEY
+#       prints what the build recorded under KEY (build-record.txt), or exits 2 naming the file.
+#   skip_unless_tool TOOL PACKAGE
+#       a test's check: exits 77, skipped, on a "SKIP: " line naming TOOL and its Debian PACKAGE.
+#   require_tool TOOL PACKAGE
+#       a tool's check: exits 2 saying what is missing.
+#   is_stripped PROGRAM
+#       succeeds when PROGRAM has no symbol table, as it ships.
+#
+# Exit statuses, everywhere: 0 a target met or a test passed, 1 missed or failed, 2 cannot measure
+# (a usage error, an input that cannot be read), 77 a test skipped.
+
+helpers_name=${0##*/}
+
+usage_error() {
+    echo "$helpers_name: $*" >&2
+    exit 2
+}
+
+named_args() {
+    local spec=$1 names=() argument name
+    shift
+    for name in $spec; do
+        # Never a value from the environment: a NAME is what the arguments or its default make it.
+        if [[ $name == *=* ]]; then
+            printf -v "${name%%=*}" '%s' "${name#*=}"
+            names+=("${name%%=*}")
+        else
+            unset -v "$name"
+            names+=("$name")
+        fi
+    done
+    for argument in "$@"; do
+        name=${argument%%=*}
+        name=${name#--}
+        name=${name//-/_}
+        if [[ $argument != --*=* || " ${names[*]} " != *" $name "* ]]; then
+            usage_error "unknown argument: $argument (takes --NAME=VALUE for: ${names[*]//_/-})"
+        fi
+        printf -v "$name" '%s' "${argument#*=}"
+    done
+    for name in "${names[@]}"; do
+        [ -n "${!name+set}" ] || usage_error "--${name//_/-}=VALUE is missing"
+    done
+}
+
+helpers_exit_commands=()
+at_exit() {
+    helpers_exit_commands+=("$(printf '%q ' "$@")")
+    trap helpers_on_exit EXIT
+}
+helpers_on_exit() {
+    local command
+    for command in "${helpers_exit_commands[@]}"; do
+        eval "$command" || true
+    done
+    if [ -n "${work:-}" ]; then
+        rm -rf -- "$work"
+    fi
+}
+
+make_work_dir() {
+    work=
+    work=$(mktemp -d) || usage_error "cannot make a work directory in ${TMPDIR:-/tmp}"
+    trap helpers_on_exit EXIT
+}
+
+record_key() {
+    [ -r "$1" ] || usage_error "cannot read the build record $1"
+    sed -n "s/^$2=//p" -- "$1"
+}
+
+skip_unless_tool() {
+    if ! command -v "$1" >/dev/null; then
+        echo "SKIP: $1 is not installed (Debian package $2)"
+        exit 77
+    fi
+}
+
+require_tool() {
+    command -v "$1" >/dev/null || usage_error "missing $1 (Debian package $2)"
+}
+
+is_stripped() {
+    local sections
+    sections=$(LC_ALL=C readelf -SW -- "$1") || usage_error "readelf cannot read $1"
+    [[ $sections != *' .symtab '* ]]
+}
