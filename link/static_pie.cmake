@@ -2,13 +2,14 @@
 # load and relocate at start-up, ASLR kept. With lld, the functions a run executes are laid out
 # together, in the order that the start-up layout made for this toolchain lists them
 # (link/startup/TOOLCHAIN.order), so start-up faults in fewer pages.
-# Sets, for the program target alone (packed relocations break the dynamically linked tests):
-#   hello_factorial_program_link_options  the link options
-#   hello_factorial_linkage               static-pie or dynamic
-#   hello_factorial_linker                lld or default
-#   hello_factorial_toolchain             what a layout is made for, as glibc-2.36_libstdc++-12
-#   hello_factorial_startup_order         the layout a Release link applies, or empty for none
-#   hello_factorial_startup_order_note    why there is none, where there is none
+# This file sets hello_factorial_program_link_options, the link options of the program target.
+# They are not in hello_factorial_options, because the tests link that too, dynamically: glibc
+# 2.36's loader refuses a dynamically linked program whose relocations lld 14 packed, since lld 14
+# does not mark it as needing GLIBC_ABI_DT_RELR. The file also sets what the build record is
+# written from (CMakeLists.txt says what each holds):
+#   hello_factorial_linkage, hello_factorial_linker, hello_factorial_toolchain
+#   hello_factorial_startup_order         the layout's full path, or empty where none applies
+#   hello_factorial_startup_order_note
 include(CheckCXXSourceCompiles)
 
 set(hello_factorial_program_link_options)
@@ -119,9 +120,11 @@ if(NOT EXISTS ${order})
     message(STATUS "hello-factorial: ${hello_factorial_startup_order_note}")
     return()
 endif()
-# The order is profiled from the Release program built with g++; other build types have other
-# names, and another compiler names a few of the program's own functions otherwise, which lld
-# need not warn about there.
+# The layout lists the functions of the Release program built with g++. Another build type makes
+# other functions of the program's own code (g++ -O2 makes clones such as a .isra.0 of std::endl),
+# so lld would warn that the layout names functions the program lacks: the layout applies to the
+# Release build only. Another compiler names a few of the program's own functions otherwise too,
+# so lld is told not to warn about those there.
 if(CMAKE_CONFIGURATION_TYPES OR CMAKE_BUILD_TYPE STREQUAL "Release")
     set(hello_factorial_startup_order ${order})
     set(hello_factorial_startup_order_note)

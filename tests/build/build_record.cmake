@@ -1,5 +1,6 @@
-# Fails unless the build record (build-record.txt) holds each of its keys once, with a value of the
-# form the tests, CI and bench/run read.
+# This check fails unless the build record (build-record.txt) holds each of its keys exactly once,
+# each with a value of the form its readers expect, and no other line. CMakeLists.txt, where the
+# record is written, says what each key holds.
 # Usage: cmake -DRECORD=build-record.txt -P build_record.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -34,7 +35,7 @@ list(LENGTH keys wanted)
 if(NOT count EQUAL wanted)
     message(FATAL_ERROR "${RECORD} has ${count} lines, not ${wanted}:\n${lines}")
 endif()
-# A layout applies exactly where nothing says why none does.
+# A record without a layout must say why it has none; a record with one must leave the note empty.
 if((startup_layout STREQUAL "none" AND startup_layout_note STREQUAL "") OR
     (NOT startup_layout STREQUAL "none" AND NOT startup_layout_note STREQUAL ""))
     message(FATAL_ERROR
