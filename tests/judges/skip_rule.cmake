@@ -16,6 +16,9 @@ foreach(case IN ITEMS "=OFF" "false=OFF" "true=ON" "1=ON" "yes=ON" "False=ON")
     endif()
 endforeach()
 
+if(EXISTS ${LISTING}/CTestCustom.cmake)
+    message(FATAL_ERROR "${LISTING} is a build directory: a listing there would replace the log of its run")
+endif()
 execute_process(COMMAND ${CTEST} --test-dir ${LISTING} --show-only=json-v1
     OUTPUT_VARIABLE json RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
