@@ -5,13 +5,12 @@
 # Usage: skip_paths_test.sh --readelf=READELF --program=PROGRAM --dynamic-program=DYNAMIC_PROGRAM
 #                           --harness=CLI_HARNESS --manual=MANUAL_PAGE
 set -u
-tests=$(dirname "${BASH_SOURCE[0]}")/..
-# shellcheck source=tests/named_args.sh
-source "$tests/named_args.sh"
+tests=$(dirname -- "${BASH_SOURCE[0]}")/..
+# shellcheck source=shell/helpers.sh
+source "$tests/../shell/helpers.sh"
 declare readelf program dynamic_program harness manual
 named_args "readelf program dynamic_program harness manual" "$@"
-work=$(mktemp -d) || { echo "FAIL: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
-trap 'rm -rf -- "$work"' EXIT
+make_work_dir
 failures=0
 
 expect_skip() {  # expect_skip WORD COMMAND...: COMMAND exits 77 with a "SKIP: " line naming WORD
@@ -32,7 +31,7 @@ for condition in pipe_writes reads_nothing; do
         bash "$tests/cli/cli_test.sh" --program="$program" --condition="$condition"
 done
 expect_skip strace env HELLO_FACTORIAL_STRACE="$missing" bash "$tests/judges/judges_test.sh" \
-    --program="$tests/judges/faulty_program.sh" --harness="$harness"
+    --program="$tests/judges/faulty_program.sh" --control="$program" --harness="$harness"
 expect_skip mandoc env HELLO_FACTORIAL_MANDOC="$missing" \
     bash "$tests/build/man_test.sh" --manual="$manual" --changelog="$tests/../CHANGELOG"
 expect_skip 'linked the program dynamically' bash "$tests/build/elf_test.sh" --readelf="$readelf" \

@@ -9,6 +9,7 @@ set -u
 judges=$(dirname -- "${BASH_SOURCE[0]}")
 # shellcheck source=shell/helpers.sh
 source "$judges/../../shell/helpers.sh"
+declare cmake ctest custom summary
 named_args "cmake ctest custom summary" "$@"
 make_work_dir
 project=$work/project
