@@ -19,13 +19,12 @@ mapfile -t shell_conditions < <(bash "$cli_test" --list)
 mapfile -t harness_conditions < <("$harness" --list)
 wanted=$((${#shell_conditions[@]} + ${#harness_conditions[@]}))
 
-# start RUN COMMAND...: runs COMMAND in the background, its output and status kept as RUN.
+# start RUN COMMAND...: runs COMMAND in the background, as RUN.
 runs=()
 start() {
-    local run=$1
+    runs+=("$1")
     shift
-    runs+=("$run")
-    { "$@" >"$work/${#runs[@]}.out" 2>&1; echo "$?" >"$work/${#runs[@]}.status"; } &
+    in_background "${#runs[@]}" "$@"
 }
 # count: sorts each run started, once all are done, as judged (failed, exit 1), skipped or passed.
 count() {
