@@ -26,39 +26,36 @@ start() {
     shift
     in_background "${#runs[@]}" "$@"
 }
-# count: sorts each run started, once all are done, as judged (failed, exit 1), skipped or passed.
+# count FIRST LAST: sorts runs FIRST to LAST (from 1) as judged (failed, exit 1), skipped or passed.
 count() {
     local i status
-    wait
     passed=() skipped=() judged=0
-    for i in "${!runs[@]}"; do
-        status=$(cat -- "$work/$((i + 1)).status") || usage_error "no status for ${runs[i]}"
+    for ((i = $1; i <= $2; i++)); do
+        status=$(cat -- "$work/$i.status") || usage_error "no status for ${runs[i - 1]}"
         case $status in
         1) judged=$((judged + 1)) ;;
-        77) skipped+=("${runs[i]}: $(sed -n 's/^SKIP: //p' -- "$work/$((i + 1)).out" | head -1)") ;;
-        *) passed+=("${runs[i]} (status $status)") ;;
+        77) skipped+=("${runs[i - 1]}: $(sed -n 's/^SKIP: //p' -- "$work/$i.out" | head -1)") ;;
+        *) passed+=("${runs[i - 1]} (status $status)") ;;
         esac
     done
-    runs=()
-    rm -f -- "$work"/*.out "$work"/*.status
 }
 
 start "cli_test.sh file" bash "$cli_test" --program="$control" --condition=file
 start "cli_harness file_size_zero" "$harness" "$control" "$expected" file_size_zero
-count
-if [ "$judged" -ne 0 ] || [ ${#passed[@]} -ne 2 ]; then
-    echo "FAIL: the control ${control##*/} is not passed by both judges, and not counted as passed:" \
-        "$judged judged, passed by: ${passed[*]}"
-    exit 1
-fi
-
 for condition in "${shell_conditions[@]}"; do
     start "cli_test.sh $condition" bash "$cli_test" --program="$program" --condition="$condition"
 done
 for condition in "${harness_conditions[@]}"; do
     start "cli_harness $condition" "$harness" "$program" "$expected" "$condition"
 done
-count
+wait
+count 1 2
+if [ "$judged" -ne 0 ] || [ ${#passed[@]} -ne 2 ]; then
+    echo "FAIL: the control ${control##*/} is not passed by both judges, and not counted as passed:" \
+        "$judged judged, passed by: ${passed[*]}"
+    exit 1
+fi
+count 3 "${#runs[@]}"
 if [ ${#passed[@]} -gt 0 ]; then
     echo "FAIL: ${program##*/} was not failed by: ${passed[*]}"
     exit 1
