@@ -99,3 +99,11 @@ is_stripped() {
     sections=$(LC_ALL=C readelf -SW -- "$1") || usage_error "readelf cannot read $1"
     [[ $sections != *' .symtab '* ]]
 }
+
+# in_background KEY COMMAND...: runs COMMAND at once beside the script, its output in
+# $work/KEY.out and its exit status in $work/KEY.status once it is done (wait for it).
+in_background() {
+    local key=$1
+    shift
+    { "$@" >"$work/$key.out" 2>&1; echo "$?" >"$work/$key.status"; } &
+}

@@ -1,6 +1,11 @@
-# Prints why each skipped test skipped: the "SKIP: " line of its output, from CTest's own log of the
-# run. CTest logs a skip as passed, so a skip is a passed test that gave a reason.
-set(log Testing/Temporary/LastTest.log)
+# Prints why each skipped test of this run skipped: the first "SKIP: " line of its output, from
+# CTest's own log of the run. CTest runs this before it renames the log from LastTest.log.tmp, and
+# logs a skip as passed, so a skip is a passed test whose output gave a reason. LastTest.log, which
+# the run's CTestCustom.cmake removes before the run, is read only where the .tmp has gone.
+set(log Testing/Temporary/LastTest.log.tmp)
+if(NOT EXISTS ${log})
+    set(log Testing/Temporary/LastTest.log)
+endif()
 if(NOT EXISTS ${log})
     return()
 endif()
@@ -8,15 +13,18 @@ file(STRINGS ${log} lines)
 set(reasons)
 set(name)
 set(reason)
+set(in_output FALSE)
 foreach(line IN LISTS lines)
     if(line MATCHES "^[0-9]+/[0-9]+ Test: (.+)$")
+        # Each test's reason is its own.
         set(name "${CMAKE_MATCH_1}")
         set(reason)
-    elseif(line MATCHES "^SKIP: (.*)$")
-        set(said "${CMAKE_MATCH_1}")
-        if("${reason}" STREQUAL "")
-            set(reason "${said}")
-        endif()
+    elseif(line STREQUAL "Output:")
+        set(in_output TRUE)
+    elseif(line STREQUAL "<end of output>")
+        set(in_output FALSE)
+    elseif(in_output AND "${reason}" STREQUAL "" AND line MATCHES "^SKIP: (.*)$")
+        set(reason "${CMAKE_MATCH_1}")
     elseif(line STREQUAL "Test Passed." AND NOT "${reason}" STREQUAL "")
         list(APPEND reasons "${name}: ${reason}")
     endif()

@@ -9,8 +9,8 @@
 # Exits 77 (skipped) after checking a dynamic program that was meant to be a static PIE: the
 # toolchain could not link one, and the release would not be what it says.
 set -u
-# shellcheck source=tests/named_args.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../named_args.sh"
+# shellcheck source=shell/helpers.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
 declare readelf program linkage static_requested
 named_args "readelf program linkage static_requested" "$@"
 # readelf's labels are translated in other locales.
@@ -51,7 +51,7 @@ static-pie)
     fi
     # The static C library brings its stack protection along; only a file not yet stripped shows it.
     # Read whole, so that no reader quits before readelf is done.
-    if [[ $(LC_ALL=C "$readelf" -SW "$program") == *' .symtab '* ]]; then
+    if ! is_stripped "$program"; then
         grep -Eq ' __stack_chk_fail$' <<<"$(LC_ALL=C "$readelf" -sW "$program")" ||
             fail "no stack protection from the C library"
     fi
@@ -69,7 +69,7 @@ dynamic)
     fi
     ;;
 *)
-    fail "no such linkage"
+    usage_error "no such linkage: $linkage"
     ;;
 esac
 echo "$program: a $linkage ELF with RELRO, BIND_NOW, a non-executable stack, no W+X segment" \

@@ -9,28 +9,27 @@
 # linked into it (licences_test.sh).
 # Usage: install_test.sh --cmake=CMAKE --build=BUILD_DIR --config=CONFIG --manual=MANUAL_PAGE
 set -euo pipefail
-tests=$(dirname "${BASH_SOURCE[0]}")/..
-# shellcheck source=tests/named_args.sh
-source "$tests/named_args.sh"
+tests=$(dirname -- "${BASH_SOURCE[0]}")/..
+# shellcheck source=shell/helpers.sh
+source "$tests/../shell/helpers.sh"
 declare cmake build config manual
 named_args "cmake build config manual" "$@"
 cli_test=$tests/cli/cli_test.sh
 expected_files=$tests/build/installed_files.txt
-work=$(mktemp -d) || { echo "FAIL: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
+make_work_dir
 prefix=$work/prefix
 manifest=$build/install_manifest.txt
 if [ -e "$manifest" ]; then
-    cp -p "$manifest" "$work/users_manifest"
+    cp -p -- "$manifest" "$work/users_manifest"
 fi
 restore() {
     if [ -e "$work/users_manifest" ]; then
-        mv "$work/users_manifest" "$manifest"
+        mv -- "$work/users_manifest" "$manifest"
     else
-        rm -f "$manifest"
+        rm -f -- "$manifest"
     fi
-    rm -rf "$work"
 }
-trap restore EXIT
+at_exit restore
 
 "$cmake" --install "$build" --config "$config" --prefix "$prefix" --strip >/dev/null
 mv "$manifest" "$work/manifest"
@@ -46,11 +45,8 @@ changelog=$(gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz")
 bash "$tests/release/licences_test.sh" --copyright="$prefix/share/doc/hello-factorial/copyright" \
     --build="$build" --variant=full
 bash "$cli_test" --program="$prefix/bin/hello-factorial" --condition=file
-sections=$(LC_ALL=C readelf -SW "$prefix/bin/hello-factorial")
-if [[ $sections == *' .symtab '* ]]; then
-    echo "FAIL: --strip left the symbol table in the program"
-    exit 1
-fi
+is_stripped "$prefix/bin/hello-factorial" ||
+    { echo "FAIL: --strip left the symbol table in the program"; exit 1; }
 
 # One path a line, whatever characters it holds.
 xargs -d '\n' rm -- <"$work/manifest"

@@ -5,8 +5,8 @@
 # dpkg-parsechangelog is missing; HELLO_FACTORIAL_MANDOC names the mandoc to use (default: mandoc
 # from the PATH).
 set -u
-# shellcheck source=tests/named_args.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../named_args.sh"
+# shellcheck source=shell/helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
 declare manual changelog
 named_args "manual changelog" "$@"
 page=$manual

@@ -6,17 +6,16 @@
 # Usage: startup_order_test.sh --nm=NM --readelf=READELF --program=PROGRAM --record=BUILD_RECORD
 #                              --compiler=COMPILER_ID
 set -euo pipefail
-# shellcheck source=tests/named_args.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../named_args.sh"
+# shellcheck source=shell/helpers.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
 declare nm readelf program record compiler
 named_args "nm readelf program record compiler" "$@"
 source_dir=$(dirname "${BASH_SOURCE[0]}")/../..
 export LC_ALL=C
 
-recorded() { sed -n "s/^$1=//p" "$record"; }
-layout=$(recorded startup_layout)
+layout=$(record_key "$record" startup_layout)
 if [ "$layout" = none ]; then
-    echo "SKIP: no start-up layout applies: $(recorded startup_layout_note)"
+    echo "SKIP: no start-up layout applies: $(record_key "$record" startup_layout_note)"
     exit 77
 fi
 # The layout names g++'s functions; another compiler names a few of the program's own otherwise.
@@ -30,8 +29,8 @@ comment=$("$readelf" -p .comment "$program")
 grep -q 'Linker: .*LLD' <<<"$comment" ||
     { echo "FAIL: $program was not linked by lld, so $layout did not apply"; exit 1; }
 
-defined=$(mktemp) || { echo "FAIL: cannot make a file in ${TMPDIR:-/tmp}"; exit 1; }
-trap 'rm -f -- "$defined"' EXIT
+make_work_dir
+defined=$work/defined
 "$nm" --defined-only "$program" | awk '{ print $NF }' | LC_ALL=C sort -u >"$defined"
 stale=$(grep -v '^#' "$order" | LC_ALL=C sort -u | LC_ALL=C comm -23 - "$defined")
 if [ -n "$stale" ]; then

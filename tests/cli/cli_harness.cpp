@@ -256,8 +256,8 @@ int stdin_file(const char* program)
 }
 
 // Standard output is a regular file under a file-size limit of LIMIT bytes: the writes past it fail
-// (EFBIG), and the file holds what fits.
-int file_size_limit(const char* program, rlim_t limit)
+// (EFBIG). Returns what the file holds, once the run has passed.
+std::string file_size_limited_output(const char* program, rlim_t limit)
 {
     const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
     const descriptor output(make_temp_file());
@@ -283,23 +283,26 @@ int file_size_limit(const char* program, rlim_t limit)
         fail(errno_text("setrlimit"));
     }
     check_status(status, errors);
-    check_text(contents(output), expected_output.substr(0, limit));
-    return 0;
+    return contents(output);
 }
 
 int file_size_zero(const char* program)
 {
-    return file_size_limit(program, 0);
+    check_text(file_size_limited_output(program, 0), "");
+    return 0;
 }
 
-// Line 1 and part of line 2 fit, so that a write cut short shows.
+// Line 1 and part of line 2 fit, so that a write cut short shows: the file holds exactly the first
+// bytes of the output, as many as the cut lets through.
 int file_size_cut(const char* program)
 {
     if (cutting_file_size == 0 || cutting_file_size >= expected_output.size()) {
         fail("the file-size limit " + std::to_string(cutting_file_size) + " does not cut the " +
              std::to_string(expected_output.size()) + " bytes of the output short");
     }
-    return file_size_limit(program, cutting_file_size);
+    check_text(file_size_limited_output(program, cutting_file_size),
+               expected_output.substr(0, cutting_file_size));
+    return 0;
 }
 
 // A pseudo-terminal's two ends, or a skip where none can be made.

@@ -8,8 +8,8 @@
 #                              exits 0 when the program passes, 1 when it fails, 77 (skipped) when
 #                              a tool the condition needs is missing;
 #        cli_test.sh --list    the conditions, one a line.
-# A usage error exits 2, which no run of the program gives. HELLO_FACTORIAL_STRACE names the strace
-# to use (default: strace from the PATH).
+# A usage error, or a work directory that cannot be made, exits 2, which no run of the program
+# gives. HELLO_FACTORIAL_STRACE names the strace to use (default: strace from the PATH).
 set -u
 fail() {
     echo "FAIL [$condition]: $*"
@@ -23,15 +23,13 @@ check_status() {  # check_status STATUS: exit status 0 and nothing on standard e
 
 check_output() {  # check_output STATUS: also standard output is exactly the two lines
     check_status "$1"
-    cmp -s "$out" "$expected" || fail "standard output differs: $(od -c "$out" | head -5)"
+    cmp -s -- "$out" "$expected" || fail "standard output differs from $expected, the output" \
+        "expected (update it where the output is meant to change): $(od -c "$out" | head -5)"
 }
 
 strace=${HELLO_FACTORIAL_STRACE:-strace}
 need_strace() {
-    if ! command -v "$strace" >/dev/null; then
-        echo "SKIP: strace is not installed (Debian package strace)"
-        exit 77
-    fi
+    skip_unless_tool "$strace" strace
     if ! "$strace" -o /dev/null true 2>/dev/null; then
         echo "SKIP: strace cannot trace here (ptrace is not permitted)"
         exit 77
@@ -139,21 +137,17 @@ if [ "${1:-}" = --list ] && [ $# -eq 1 ]; then
     declare -F | sed -n 's/^declare -f condition_//p'
     exit 0
 fi
-# shellcheck source=tests/named_args.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../named_args.sh"
+tests=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd) || exit 2
+# shellcheck source=shell/helpers.sh
+source "$tests/../shell/helpers.sh"
 declare program condition
 named_args "program condition" "$@"
-declare -F "condition_$condition" >/dev/null ||
-    { echo "cli_test.sh: no such condition: $condition" >&2; exit 2; }
-expected=$(dirname "${BASH_SOURCE[0]}")/../expected_output.txt
-[ -s "$expected" ] || { echo "FAIL [$condition]: no expected output at $expected"; exit 1; }
-work=$(mktemp -d) || { echo "FAIL [$condition]: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
-trap 'rm -rf -- "$work"' EXIT
+declare -F "condition_$condition" >/dev/null || usage_error "no such condition: $condition"
+expected=$tests/expected_output.txt
+[ -s "$expected" ] || usage_error "no expected output at $expected"
+make_work_dir
 # A file system with no room left takes the files but not what the program writes to them.
-if ! { printf 'probe\n' >"$work/probe" && [ -s "$work/probe" ]; }; then
-    echo "FAIL [$condition]: cannot write in $work"
-    exit 1
-fi
+{ printf 'probe\n' >"$work/probe" && [ -s "$work/probe" ]; } || usage_error "cannot write in $work"
 out=$work/out err=$work/err
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 "condition_$condition"

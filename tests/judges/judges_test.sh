@@ -1,41 +1,61 @@
 #!/usr/bin/env bash
 # Runs a faulty stand-in for the program under every condition that cli_test.sh and the harness
 # list: each must fail it (exit 1). None may pass it, and none may answer otherwise (a usage error
-# is exit 2). The count of conditions judged must be the count the two list. Exits 77 (skipped),
-# naming what is missing, when a condition could not be made here.
-# Usage: judges_test.sh --program=FAULTY_PROGRAM --harness=CLI_HARNESS
+# is exit 2). The count of conditions judged must be the count the two list. As a control, the
+# program itself, judged and counted the same way, must pass a condition of each: a count that took
+# a pass for a failure would pass every stand-in. Exits 77 (skipped), naming what is missing, when
+# a condition could not be made here. The conditions run at once, each in its own process.
+# Usage: judges_test.sh --program=FAULTY_PROGRAM --control=PROGRAM --harness=CLI_HARNESS
 set -u
-tests=$(dirname "${BASH_SOURCE[0]}")/..
-# shellcheck source=tests/named_args.sh
-source "$tests/named_args.sh"
-declare program harness
-named_args "program harness" "$@"
+tests=$(dirname -- "${BASH_SOURCE[0]}")/..
+# shellcheck source=shell/helpers.sh
+source "$tests/../shell/helpers.sh"
+declare program control harness
+named_args "program control harness" "$@"
 cli_test=$tests/cli/cli_test.sh
 expected=$tests/expected_output.txt
-work=$(mktemp -d) || { echo "FAIL: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
-trap 'rm -rf -- "$work"' EXIT
+make_work_dir
 mapfile -t shell_conditions < <(bash "$cli_test" --list)
 mapfile -t harness_conditions < <("$harness" --list)
 wanted=$((${#shell_conditions[@]} + ${#harness_conditions[@]}))
-passed=() skipped=() judged=0
 
-judge() {  # judge CONDITION COMMAND...: the command must fail the program
-    local condition=$1 status
+# start RUN COMMAND...: runs COMMAND in the background, as RUN.
+runs=()
+start() {
+    runs+=("$1")
     shift
-    "$@" >"$work/out" 2>&1
-    status=$?
-    case $status in
-    1) judged=$((judged + 1)) ;;
-    77) skipped+=("$condition: $(sed -n 's/^SKIP: //p' "$work/out" | head -1)") ;;
-    *) passed+=("$condition (status $status)") ;;
-    esac
+    in_background "${#runs[@]}" "$@"
 }
+# count FIRST LAST: sorts runs FIRST to LAST (from 1) as judged (failed, exit 1), skipped or passed.
+count() {
+    local i status
+    passed=() skipped=() judged=0
+    for ((i = $1; i <= $2; i++)); do
+        status=$(cat -- "$work/$i.status") || usage_error "no status for ${runs[i - 1]}"
+        case $status in
+        1) judged=$((judged + 1)) ;;
+        77) skipped+=("${runs[i - 1]}: $(sed -n 's/^SKIP: //p' -- "$work/$i.out" | head -1)") ;;
+        *) passed+=("${runs[i - 1]} (status $status)") ;;
+        esac
+    done
+}
+
+start "cli_test.sh file" bash "$cli_test" --program="$control" --condition=file
+start "cli_harness file_size_zero" "$harness" "$control" "$expected" file_size_zero
 for condition in "${shell_conditions[@]}"; do
-    judge "cli_test.sh $condition" bash "$cli_test" --program="$program" --condition="$condition"
+    start "cli_test.sh $condition" bash "$cli_test" --program="$program" --condition="$condition"
 done
 for condition in "${harness_conditions[@]}"; do
-    judge "cli_harness $condition" "$harness" "$program" "$expected" "$condition"
+    start "cli_harness $condition" "$harness" "$program" "$expected" "$condition"
 done
+wait
+count 1 2
+if [ "$judged" -ne 0 ] || [ ${#passed[@]} -ne 2 ]; then
+    echo "FAIL: the control ${control##*/} is not passed by both judges, and not counted as passed:" \
+        "$judged judged, passed by: ${passed[*]}"
+    exit 1
+fi
+count 3 "${#runs[@]}"
 if [ ${#passed[@]} -gt 0 ]; then
     echo "FAIL: ${program##*/} was not failed by: ${passed[*]}"
     exit 1

@@ -5,25 +5,21 @@
 # Usage: skip_paths_test.sh --readelf=READELF --program=PROGRAM --dynamic-program=DYNAMIC_PROGRAM
 #                           --harness=CLI_HARNESS --manual=MANUAL_PAGE
 set -u
-tests=$(dirname "${BASH_SOURCE[0]}")/..
-# shellcheck source=tests/named_args.sh
-source "$tests/named_args.sh"
+tests=$(dirname -- "${BASH_SOURCE[0]}")/..
+# shellcheck source=shell/helpers.sh
+source "$tests/../shell/helpers.sh"
 declare readelf program dynamic_program harness manual
 named_args "readelf program dynamic_program harness manual" "$@"
-work=$(mktemp -d) || { echo "FAIL: cannot make a work directory in ${TMPDIR:-/tmp}"; exit 1; }
-trap 'rm -rf -- "$work"' EXIT
-failures=0
+make_work_dir
 
-expect_skip() {  # expect_skip WORD COMMAND...: COMMAND exits 77 with a "SKIP: " line naming WORD
-    local word=$1 status
+# expect_skip WORD COMMAND...: COMMAND, run at once beside the others, is to exit 77 with a
+# "SKIP: " line naming WORD.
+words=() commands=()
+expect_skip() {
+    words+=("$1")
     shift
-    "$@" >"$work/out" 2>&1
-    status=$?
-    if [ "$status" -ne 77 ] || ! grep -q "^SKIP: .*$word" "$work/out"; then
-        echo "FAIL: $*: status $status, expected 77 and a SKIP line naming $word:"
-        sed 's/^/    /' "$work/out"
-        failures=$((failures + 1))
-    fi
+    commands+=("$*")
+    in_background "${#words[@]}" "$@"
 }
 
 missing=$work/not-installed
@@ -32,7 +28,7 @@ for condition in pipe_writes reads_nothing; do
         bash "$tests/cli/cli_test.sh" --program="$program" --condition="$condition"
 done
 expect_skip strace env HELLO_FACTORIAL_STRACE="$missing" bash "$tests/judges/judges_test.sh" \
-    --program="$tests/judges/faulty_program.sh" --harness="$harness"
+    --program="$tests/judges/faulty_program.sh" --control="$program" --harness="$harness"
 expect_skip mandoc env HELLO_FACTORIAL_MANDOC="$missing" \
     bash "$tests/build/man_test.sh" --manual="$manual" --changelog="$tests/../CHANGELOG"
 expect_skip 'linked the program dynamically' bash "$tests/build/elf_test.sh" --readelf="$readelf" \
@@ -43,5 +39,15 @@ expect_skip 'the reason given' bash "$tests/build/startup_order_test.sh" --nm=nm
 mkdir "$work/no-artifacts"
 expect_skip 'no release artifacts' bash "$tests/release/artifacts_test.sh" "$work/no-artifacts"
 
+wait
+failures=0
+for i in "${!words[@]}"; do
+    status=$(cat -- "$work/$((i + 1)).status") || usage_error "no status for ${commands[i]}"
+    if [ "$status" -ne 77 ] || ! grep -q -- "^SKIP: .*${words[i]}" "$work/$((i + 1)).out"; then
+        echo "FAIL: ${commands[i]}: status $status, expected 77 and a SKIP line naming ${words[i]}:"
+        sed 's/^/    /' -- "$work/$((i + 1)).out"
+        failures=$((failures + 1))
+    fi
+done
 [ "$failures" -eq 0 ] || exit 1
 echo "every skip path skips, and says why"

@@ -1,6 +1,10 @@
-# The skip rule (tests/skip_rule.cmake): a skip fails when CI is set to anything but "false"; and
-# every test of the build applies it: each takes exit 77 for a skip exactly where skips may pass.
-# Usage: cmake -DCTEST=ctest -DBUILD=BUILD_DIR -DSKIPS_FAIL=ON|OFF -P skip_rule.cmake
+# Every test is declared by hello_factorial_test (tests/CMakeLists.txt): the skip rule
+# (tests/skip_rule.cmake) fails a skip when CI is set to anything but "false", each test takes
+# exit 77 for a skip exactly where skips may pass, and each test named FOLDER.NAME has the label
+# FOLDER. The tests are listed from LISTING, a directory whose CTestTestfile.cmake names BUILD:
+# a listing in BUILD itself would replace the log of the run it is part of, which the skip summary
+# reads.
+# Usage: cmake -DCTEST=ctest -DLISTING=DIR -DSKIPS_FAIL=ON|OFF -P skip_rule.cmake
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/../skip_rule.cmake)
 
@@ -12,21 +16,28 @@ foreach(case IN ITEMS "=OFF" "false=OFF" "true=ON" "1=ON" "yes=ON" "False=ON")
     endif()
 endforeach()
 
-execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1
+if(EXISTS ${LISTING}/CTestCustom.cmake)
+    message(FATAL_ERROR "${LISTING} is a build directory: a listing there would replace the log of its run")
+endif()
+execute_process(COMMAND ${CTEST} --test-dir ${LISTING} --show-only=json-v1
     OUTPUT_VARIABLE json RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "ctest cannot list the tests of ${BUILD}")
+    message(FATAL_ERROR "ctest cannot list the tests from ${LISTING}")
 endif()
 string(JSON count LENGTH "${json}" tests)
 if(count LESS 2)
-    message(FATAL_ERROR "ctest lists ${count} tests in ${BUILD}")
+    message(FATAL_ERROR "ctest lists ${count} tests from ${LISTING}")
 endif()
 math(EXPR last "${count} - 1")
 set(wrong)
+string(JSON tests GET "${json}" tests)
 foreach(i RANGE ${last})
-    string(JSON name GET "${json}" tests ${i} name)
+    # Each test's own object, read once: each read of the whole list parses all of it.
+    string(JSON test GET "${tests}" ${i})
+    string(JSON name GET "${test}" name)
     set(skip_code none)
-    string(JSON properties ERROR_VARIABLE no_properties GET "${json}" tests ${i} properties)
+    set(labels)
+    string(JSON properties ERROR_VARIABLE no_properties GET "${test}" properties)
     if(NOT no_properties)
         string(JSON length LENGTH "${properties}")
         math(EXPR last_property "${length} - 1")
@@ -34,15 +45,29 @@ foreach(i RANGE ${last})
             string(JSON property GET "${properties}" ${j} name)
             if(property STREQUAL "SKIP_RETURN_CODE")
                 string(JSON skip_code GET "${properties}" ${j} value)
+            elseif(property STREQUAL "LABELS")
+                string(JSON label_count LENGTH "${properties}" ${j} value)
+                math(EXPR last_label "${label_count} - 1")
+                foreach(k RANGE ${last_label})
+                    string(JSON label GET "${properties}" ${j} value ${k})
+                    list(APPEND labels "${label}")
+                endforeach()
             endif()
         endforeach()
     endif()
     if((SKIPS_FAIL AND NOT skip_code STREQUAL "none") OR (NOT SKIPS_FAIL AND NOT skip_code STREQUAL "77"))
         list(APPEND wrong "${name} (SKIP_RETURN_CODE ${skip_code})")
     endif()
+    string(REGEX MATCH "^[a-z_]+\\." folder "${name}")
+    string(REGEX REPLACE "\\.$" "" folder "${folder}")
+    if(folder STREQUAL "" OR NOT folder IN_LIST labels)
+        list(JOIN labels ", " labels)
+        list(APPEND wrong "${name} (not named FOLDER.NAME with the label FOLDER, labels: ${labels})")
+    endif()
 endforeach()
 if(wrong)
     list(JOIN wrong "\n  " wrong)
-    message(FATAL_ERROR "with skips failing ${SKIPS_FAIL}, these tests break the skip rule:\n  ${wrong}")
+    message(FATAL_ERROR
+        "with skips failing ${SKIPS_FAIL}, these tests are not declared as the rule says:\n  ${wrong}")
 endif()
-message(STATUS "the skip rule holds for all ${count} tests (skips fail: ${SKIPS_FAIL})")
+message(STATUS "all ${count} tests are declared as the rule says (skips fail: ${SKIPS_FAIL})")

@@ -13,8 +13,8 @@
 # Usage: licences_test.sh --copyright=FILE --build=BUILD_DIR --variant=full|package
 set -euo pipefail
 tests=$(dirname "${BASH_SOURCE[0]}")/..
-# shellcheck source=tests/named_args.sh
-source "$tests/named_args.sh"
+# shellcheck source=shell/helpers.sh
+source "$tests/../shell/helpers.sh"
 declare copyright build variant
 named_args "copyright build variant" "$@"
 recorded() { sed -n "s/^$1=//p" "$build/build-record.txt"; }

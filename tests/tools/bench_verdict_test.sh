@@ -5,8 +5,8 @@
 # Usage: bench_verdict_test.sh --bench=bench/run --light=PROGRAM --heavy=PROGRAM --pages=N
 set -euo pipefail
 tests=$(dirname "${BASH_SOURCE[0]}")/..
-# shellcheck source=tests/named_args.sh
-source "$tests/named_args.sh"
+# shellcheck source=shell/helpers.sh
+source "$tests/../shell/helpers.sh"
 declare bench light heavy pages
 named_args "bench light heavy pages" "$@"
 command -v "${CC:-gcc}" >/dev/null ||

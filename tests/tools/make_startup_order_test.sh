@@ -11,8 +11,8 @@
 # Usage: make_startup_order_test.sh --tool=link/make_startup_order
 set -euo pipefail
 tests=$(dirname "${BASH_SOURCE[0]}")/..
-# shellcheck source=tests/named_args.sh
-source "$tests/named_args.sh"
+# shellcheck source=shell/helpers.sh
+source "$tests/../shell/helpers.sh"
 declare tool
 named_args "tool" "$@"
 fixtures=$tests/tools/fixtures
