@@ -15,17 +15,9 @@ fail() {
     failed=1
 }
 
-# expect STATUS ARGUMENT...: runs bench/run with ARGUMENTs, setting out and err; fails the test
-# unless it exits STATUS, and a status 2 says why.
+# expect STATUS ARGUMENT...: bench/run with ARGUMENTs exits STATUS (expect_status).
 out='' err=''
-expect() {
-    local want=$1 status=0
-    shift
-    out=$("$bench" "$@" 2>"$work/err") || status=$?
-    err=$(<"$work/err")
-    [ "$status" -eq "$want" ] || fail "bench/run $* exited $status, not $want: $out $err"
-    if [ "$want" -eq 2 ] && [ -z "$err" ]; then fail "bench/run $* exited 2 saying nothing"; fi
-}
+expect() { expect_status "$1" "$bench" "${@:2}" || failed=1; }
 
 # A verdict: value, digits, way, limit; its exit status and the value it shows.
 while read -r value digits way limit status shown; do
@@ -54,7 +46,6 @@ EOF
 expect 2 --verdict figure "" 0 at_most 3 "of something"
 expect 2 --verdict figure 1.2.3 0 at_most 3 "of something"
 expect 2 --verdict figure 1 0 below 3 "of something"
-[ -z "$out" ] || fail "a verdict on no figure printed: $out"
 
 # The median: values, the median.
 while IFS=: read -r line median; do

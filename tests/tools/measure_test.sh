@@ -26,21 +26,12 @@ done
 mkdir -- "$work/tools"
 "$bench" --tools "$work/tools"
 
-# expect STATUS COMMAND...: runs COMMAND, with a time limit, setting out and err; fails the test
-# unless it exits STATUS, and a status 2 names the stand-in and prints nothing on standard output.
+# expect STATUS COMMAND...: COMMAND, within a time limit, exits STATUS (expect_status), a status 2
+# naming the stand-in.
 out='' err=''
 expect() {
-    local want=$1 status=0
-    shift
-    out=$(timeout 10 "$@" 2>"$work/err") || status=$?
-    err=$(<"$work/err")
-    [ "$status" -eq "$want" ] || fail "$* exited $status, not $want: $out $err"
-    if [ "$want" -eq 2 ] && [ "$status" -eq 2 ]; then
-        [[ $err == *"$work/"* ]] || fail "$* exited 2 without naming what it ran: $err"
-    fi
-    if [ "$want" -eq 2 ]; then
-        [ -z "$out" ] || fail "$* printed a figure of a failed run: $out"
-    fi
+    expect_status "$1" timeout 10 "${@:2}" || failed=1
+    [ "$1" -ne 2 ] || [[ $err == *"$work/"* ]] || fail "${*:2} does not name what it ran: $err"
 }
 
 # The tracer: the addresses of the three instructions of a run, or how many there are, or how
