@@ -19,12 +19,18 @@ fail() {
     failed=1
 }
 
+# The stand-ins and bench/run's tools, built side by side.
+mkdir -- "$work/tools"
+"$bench" --tools "$work/tools" &
+builds=("$!")
 for ending in exits_0:-DSTATUS=0 exits_3:-DSTATUS=3 killed:-DSTATUS=0\ -DTRAP; do
     read -r -a options <<<"${ending#*:}"
-    "$cc" -static -nostdlib -O2 "${options[@]}" -o "$work/${ending%%:*}" "$standin"
+    "$cc" -static -nostdlib -O2 "${options[@]}" -o "$work/${ending%%:*}" "$standin" &
+    builds+=("$!")
 done
-mkdir -- "$work/tools"
-"$bench" --tools "$work/tools"
+for build in "${builds[@]}"; do
+    wait "$build" || { echo "FAIL: cannot build the stand-ins and the tools"; exit 1; }
+done
 
 # expect STATUS COMMAND...: COMMAND, within a time limit, exits STATUS (expect_status), a status 2
 # naming the stand-in.
