@@ -1,6 +1,6 @@
 /* A stand-in for the tracer's and bench/run's tests that ends at once: exiting with STATUS, or, with
-   -DTRAP, killed by a signal. Built without the C library, so that tracing it takes no time:
-   cc -static -nostdlib -O2 -DSTATUS=N [-DTRAP] ending_standin.c */
+   TRAP defined, killed by a signal. measure_test.sh builds it without the C library, so that it
+   runs three instructions and tracing it takes no time. */
 void _start(void)
 {
 #ifdef TRAP

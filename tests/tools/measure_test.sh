@@ -25,7 +25,7 @@ mkdir -- "$work/tools"
 builds=("$!")
 for ending in exits_0:-DSTATUS=0 exits_3:-DSTATUS=3 killed:-DSTATUS=0\ -DTRAP; do
     read -r -a options <<<"${ending#*:}"
-    "$cc" -static -nostdlib -O2 "${options[@]}" -o "$work/${ending%%:*}" "$standin" &
+    "$cc" -static -nostdlib -O2 -fcf-protection=none "${options[@]}" -o "$work/${ending%%:*}" "$standin" &
     builds+=("$!")
 done
 for build in "${builds[@]}"; do
