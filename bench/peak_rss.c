@@ -2,6 +2,7 @@
    exits, and prints its own peak resident set (VmHWM, in KiB) from /proc. The rusage of a child
    counts the memory of the fork it started as, which for /usr/bin/time is about 448 KiB for any
    program; VmHWM is the exec'd program's alone.
+   Exits 2, saying why, when the run does not exit 0: a failed run is not the run to measure.
    Usage: peak_rss PROGRAM */
 #define _GNU_SOURCE
 #include "../link/traced_start.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
     }
     if (peak < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "peak_rss: %s did not run to a clean exit\n", argv[1]);
-        return 1;
+        return 2;
     }
     printf("%ld\n", peak);
     return 0;

@@ -5,11 +5,14 @@
    discarded, as in the benchmark. With --instructions it prints instead how many instructions the
    run executes, counted on the real CPU rather than on an emulated one. With --cpuid it prints how
    many of them are CPUID: under a hypervisor each one traps to it.
+   Exits 0 once the run has exited 0, and 2, saying why, when it cannot trace it or the run fails:
+   a failed run is not the run to measure, so nothing is counted of it.
    Usage: trace_startup [--instructions | --cpuid] PROGRAM */
 #define _GNU_SOURCE
 #include "traced_start.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/ptrace.h>
@@ -24,6 +27,7 @@ int main(int argc, char** argv)
     const int count_cpuid = argc == 3 && strcmp(argv[1], "--cpuid") == 0;
     char* const program = argv[argc - 1];
     long count = 0;
+    int pass_on = 0;
 
     if (argc != 2 && !count_all && !count_cpuid) {
         fputs("usage: trace_startup [--instructions | --cpuid] PROGRAM\n", stderr);
@@ -51,7 +55,9 @@ int main(int argc, char** argv)
         } else {
             printf("%llx\n", registers.rip);
         }
-        if (ptrace(PTRACE_SINGLESTEP, child, NULL, NULL) != 0) {
+        /* A signal other than the step's own is passed on: held back, a fault would run again
+           and again. */
+        if (ptrace(PTRACE_SINGLESTEP, child, NULL, (void*)(long)pass_on) != 0) {
             perror("PTRACE_SINGLESTEP");
             return 2;
         }
@@ -59,15 +65,24 @@ int main(int argc, char** argv)
             perror("waitpid");
             return 2;
         }
+        pass_on = WIFSTOPPED(status) && WSTOPSIG(status) != SIGTRAP ? WSTOPSIG(status) : 0;
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+            fprintf(stderr, "trace_startup: %s exited with status %d\n", program, WEXITSTATUS(status));
+            return 2;
+        }
+        if (WIFSIGNALED(status)) {
+            fprintf(stderr, "trace_startup: %s was killed by signal %d\n", program, WTERMSIG(status));
+            return 2;
+        }
         if (WIFEXITED(status)) {
             if (count_all || count_cpuid) {
                 printf("%ld\n", count);
             }
-            return WEXITSTATUS(status) == 0 ? 0 : 1;
-        }
-        if (WIFSIGNALED(status)) {
-            fprintf(stderr, "trace_startup: %s was killed by signal %d\n", program, WTERMSIG(status));
-            return 1;
+            if (fflush(stdout) != 0 || ferror(stdout)) {
+                perror("trace_startup: standard output");
+                return 2;
+            }
+            return 0;
         }
     }
 }

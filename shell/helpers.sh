@@ -107,3 +107,22 @@ in_background() {
     shift
     { "$@" >"$work/$key.out" 2>&1; echo "$?" >"$work/$key.status"; } &
 }
+
+# expect_status STATUS COMMAND...: a test's check. Runs COMMAND, setting out and err to what it
+# prints on standard output and standard error (in the work directory: make_work_dir first), and
+# fails on a "FAIL: " line unless it exits STATUS; a status 2 must say why on standard error and
+# print nothing on standard output.
+expect_status() {
+    local want=$1 status=0
+    shift
+    out=$("$@" 2>"$work/expect_status.err") || status=$?
+    err=$(<"$work/expect_status.err")
+    if [ "$status" -ne "$want" ]; then
+        echo "FAIL: $* exited $status, not $want: $out $err"
+        return 1
+    fi
+    if [ "$want" -eq 2 ] && { [ -z "$err" ] || [ -n "$out" ]; }; then
+        echo "FAIL: $* exited 2 ${out:+printing $out, }${err:-saying nothing on standard error}"
+        return 1
+    fi
+}
