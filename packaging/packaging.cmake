@@ -99,14 +99,24 @@ set(lintian_overrides)
 if(hello_factorial_linkage STREQUAL "static-pie")
     set(lintian_overrides ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
 endif()
+# What dist.cmake packages, read by the dist target and by the tests that package again elsewhere
+# (tests/release/): each setting one set(), which a -D of its own overrides.
+set(dist_settings)
+foreach(setting IN ITEMS
+        "CMAKE=${CMAKE_COMMAND}" "BUILD_DIR=${PROJECT_BINARY_DIR}" "SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        "STRIP=${CMAKE_STRIP}" "TAR=${HELLO_FACTORIAL_TAR}" "GIT=${GIT_EXECUTABLE}"
+        "EPOCH=${HELLO_FACTORIAL_RELEASE_EPOCH}" "CHANGELOG=${changelog}" "LINKAGE=${hello_factorial_linkage}"
+        "DEB_COPYRIGHT=${hello_factorial_deb_copyright}" "LINTIAN_OVERRIDES=${lintian_overrides}"
+        "ARCHITECTURE=${deb_architecture}" "DEB=${deb_name}" "PORTABLE=${portable_name}"
+        "SOURCE=${source_name}")
+    string(REGEX MATCH "^[A-Z_]+" name "${setting}")
+    string(REGEX REPLACE "^[A-Z_]+=" "" value "${setting}")
+    string(APPEND dist_settings "if(NOT DEFINED ${name})\n    set(${name} [==[${value}]==])\nendif()\n")
+endforeach()
+set(hello_factorial_dist_settings ${PROJECT_BINARY_DIR}/dist_settings.cmake)
+file(WRITE ${hello_factorial_dist_settings} "${dist_settings}")
 add_custom_target(dist
-    COMMAND ${CMAKE_COMMAND} -DCMAKE=${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
-        -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTRIP=${CMAKE_STRIP} -DTAR=${HELLO_FACTORIAL_TAR}
-        -DGIT=${GIT_EXECUTABLE} -DEPOCH=${HELLO_FACTORIAL_RELEASE_EPOCH} -DCHANGELOG=${changelog}
-        -DLINKAGE=${hello_factorial_linkage} -DDEB_COPYRIGHT=${hello_factorial_deb_copyright}
-        -DLINTIAN_OVERRIDES=${lintian_overrides} -DARCHITECTURE=${deb_architecture}
-        -DDEB=${deb_name} -DPORTABLE=${portable_name} -DSOURCE=${source_name}
-        -P ${CMAKE_CURRENT_LIST_DIR}/dist.cmake
+    COMMAND ${CMAKE_COMMAND} -DSETTINGS=${hello_factorial_dist_settings} -P ${CMAKE_CURRENT_LIST_DIR}/dist.cmake
     COMMENT "Making the release artifacts and SHA256SUMS"
     VERBATIM)
 add_dependencies(dist hello-factorial compressed_docs)
