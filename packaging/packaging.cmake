@@ -116,7 +116,8 @@ endforeach()
 set(hello_factorial_dist_settings ${PROJECT_BINARY_DIR}/dist_settings.cmake)
 file(WRITE ${hello_factorial_dist_settings} "${dist_settings}")
 add_custom_target(dist
-    COMMAND ${CMAKE_COMMAND} -DSETTINGS=${hello_factorial_dist_settings} -P ${CMAKE_CURRENT_LIST_DIR}/dist.cmake
+    COMMAND ${CMAKE_COMMAND} -DSETTINGS=${hello_factorial_dist_settings}
+        -P ${CMAKE_CURRENT_LIST_DIR}/dist.cmake
     COMMENT "Making the release artifacts and SHA256SUMS"
     VERBATIM)
 add_dependencies(dist hello-factorial compressed_docs)
