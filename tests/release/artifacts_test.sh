@@ -136,9 +136,10 @@ tar -tzf "$build/$source" | grep -v '/$' | sed "s|^${source%.tar.gz}/||" | sort 
 mkdir "$work/warned"
 dpkg-deb -R "$build/$deb" "$work/warned/root"
 doc=$work/warned/root/usr/share/doc/hello-factorial
-# Dated as the package's other files are, so that lintian takes it for one compressed at build time.
+# Dated after the release, as by a gzip run at build time: lintian lets an older time pass.
 gzip -dc -- "$doc/changelog.gz" >"$work/warned/changelog"
-touch -r "$doc/copyright" -- "$work/warned/changelog"
+released=$(dpkg-parsechangelog -l "$work/warned/changelog" -S Timestamp)
+touch -d "@$((released + 3600))" -- "$work/warned/changelog"
 gzip -9 -c -- "$work/warned/changelog" >"$doc/changelog.gz"
 (cd "$work/warned/root" && find usr -type f | LC_ALL=C sort | xargs -d '\n' md5sum -- >DEBIAN/md5sums)
 dpkg-deb --root-owner-group -Zxz --build "$work/warned/root" "$work/warned/$deb" >/dev/null
