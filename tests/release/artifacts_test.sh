@@ -145,8 +145,10 @@ gzip -9 -c -- "$work/warned/changelog" >"$doc/changelog.gz"
 dpkg-deb --root-owner-group -Zxz --build "$work/warned/root" "$work/warned/$deb" >/dev/null
 status=0
 lint "$work/warned/$deb" >"$work/warned/lintian" || status=$?
-grep -q '^W: [^ ]*: package-contains-timestamped-gzip ' -- "$work/warned/lintian" &&
-    ! grep -q '^E: ' -- "$work/warned/lintian" ||
-    { cat -- "$work/warned/lintian"; fail "lintian does not warn of the timestamped gzip, and of it alone"; }
+if ! grep -q '^W: [^ ]*: package-contains-timestamped-gzip ' -- "$work/warned/lintian" ||
+    grep -q '^E: ' -- "$work/warned/lintian"; then
+    cat -- "$work/warned/lintian"
+    fail "lintian does not warn of the timestamped gzip, and of it alone"
+fi
 [ "$status" -eq 1 ] || fail "lintian's verdict on a package it warns of is $status, not 1 (faulted)"
 echo "$deb, $portable, $source: as released"

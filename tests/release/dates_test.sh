@@ -36,10 +36,10 @@ ar_members() {
     done
 }
 
-# entries WHAT [TAR_OPTION...]: the tar archive on standard input, checked: owner, mode and time
-# of every entry.
+# entries WHAT ARCHIVE [TAR_OPTION...]: the tar ARCHIVE ("-": standard input) checked, named WHAT:
+# owner, mode and time of every entry.
 entries() {
-    tar -tv --full-time --utc --numeric-owner "${@:2}" -f - |
+    tar -tv --full-time --utc --numeric-owner "${@:3}" -f "$2" |
         awk -v what="$1" -v at="$(date -d "@$epoch" '+%F %T')" '
             $1 !~ /^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x)$/ || $2 != "0/0" || $4 " " $5 != at {
                 print "FAIL: " what ": not owned by root at 0644 or 0755 and dated " at ": " $0
@@ -69,13 +69,13 @@ made() {
     ar_members "$deb" | awk -v epoch="$epoch" -v deb="$deb" '
         $2 != epoch { print "FAIL: " deb ": the member " $1 " is dated " $2 ", not " epoch; bad = 1 }
         END { exit bad || NR != 3 }'
-    dpkg-deb --ctrl-tarfile "$deb" | entries "$deb, control"
-    dpkg-deb --fsys-tarfile "$deb" | entries "$deb, data"
+    dpkg-deb --ctrl-tarfile "$deb" | entries "$deb, control" -
+    dpkg-deb --fsys-tarfile "$deb" | entries "$deb, data" -
     gzip_untimed "$portable"
-    entries "$portable" -z <"$portable"
+    entries "$portable" "$portable" -z
     if [ -e "$source_dir/.git" ]; then
         gzip_untimed "$source"
-        entries "$source" -z <"$source"
+        entries "$source" "$source" -z
     else
         cmp -- "$source_dir/../${source##*/}" "$source" || fail "$source is not the archive beside the tree"
     fi
