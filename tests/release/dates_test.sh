@@ -79,7 +79,8 @@ made() {
     else
         cmp -- "$source_dir/../${source##*/}" "$source" || fail "$source is not the archive beside the tree"
     fi
-    echo "made again under the umask $2, dated $(date -d "@$epoch" '+%F %T'): ${deb##*/}, ${portable##*/}, ${source##*/}"
+    echo "made again under the umask $2, dated $(date -d "@$epoch" '+%F %T'):" \
+        "${deb##*/}, ${portable##*/}, ${source##*/}"
 }
 
 epoch=$(dpkg-parsechangelog -l "$changelog" -S Timestamp)
