@@ -35,6 +35,23 @@ function(hello_factorial_gzip input output)
         VERBATIM)
 endfunction()
 
+# The manual page shows the output as tests/expected_output.txt holds it: its two lines, and its size
+# in bytes. Each line is set as roff text: escapes and quotes spelled out, and opening with \& so
+# that no line can read as a request.
+set(expected_output ${PROJECT_SOURCE_DIR}/tests/expected_output.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${expected_output})
+file(READ ${expected_output} output)
+file(SIZE ${expected_output} HELLO_FACTORIAL_OUTPUT_BYTES)
+if(NOT output MATCHES "^([^\n]*)\n([^\n]*)\n$")
+    message(FATAL_ERROR "the manual page (doc/hello-factorial.1.in) shows two lines of output, each "
+        "ended by a line feed, and ${expected_output} holds other: change the manual page too")
+endif()
+foreach(line 1 2)
+    string(REPLACE "\\" "\\e" text "${CMAKE_MATCH_${line}}")
+    string(REPLACE "-" "\\-" text "${text}")
+    string(REPLACE "\"" "\\(dq" text "${text}")
+    set(HELLO_FACTORIAL_OUTPUT_LINE_${line} "\\&${text}")
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/doc/hello-factorial.1.in hello-factorial.1 @ONLY)
 hello_factorial_gzip(${PROJECT_BINARY_DIR}/hello-factorial.1 ${PROJECT_BINARY_DIR}/hello-factorial.1.gz)
 hello_factorial_gzip(${changelog} ${PROJECT_BINARY_DIR}/changelog.gz)
