@@ -67,6 +67,45 @@ function(tarball dir top)
     endif()
 endfunction()
 
+# The source archive, first: a tree that cannot release one makes nothing. git archive fills in
+# packaging/source_commit, by which a tree unpacked from the archive knows its commit; it dates
+# entries by the commit and takes their modes from its own umask setting, so its tree is archived
+# again with the release's date and modes.
+file(READ "${SOURCE_DIR}/packaging/source_commit" commit)
+string(STRIP "${commit}" commit)
+set(source_archive "${OUT_DIR}/${SOURCE}.tar.gz")
+if(EXISTS "${SOURCE_DIR}/.git")
+    if(NOT GIT)
+        message(FATAL_ERROR "the source archive is made from this git checkout by git, "
+            "which is not installed (Debian package git)")
+    endif()
+    file(MAKE_DIRECTORY "${work}/source")
+    execute_process(
+        COMMAND "${GIT}" -C "${SOURCE_DIR}" archive --format=tar "--prefix=${SOURCE}/" HEAD
+        COMMAND "${TAR}" -xf - -C "${work}/source"
+        RESULTS_VARIABLE rc)
+    if(NOT rc STREQUAL "0;0")
+        message(FATAL_ERROR "git archive failed to give the tree of HEAD for ${SOURCE}.tar.gz")
+    endif()
+    tarball("${work}/source" "${SOURCE}")
+elseif(commit MATCHES "^[0-9a-f]+$")
+    get_filename_component(beside "${SOURCE_DIR}/../${SOURCE}.tar.gz" ABSOLUTE)
+    if(NOT EXISTS "${beside}")
+        message(FATAL_ERROR "${SOURCE_DIR} is unpacked from the source archive of commit ${commit}: "
+            "put that archive at ${beside}, from which this tree came, or release from a git checkout")
+    endif()
+    execute_process(COMMAND "${TAR}" -xzOf "${beside}" "${SOURCE}/packaging/source_commit"
+        OUTPUT_VARIABLE archived OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
+    if(NOT rc EQUAL 0 OR NOT archived STREQUAL commit)
+        message(FATAL_ERROR
+            "${beside} is not the source archive of commit ${commit}, from which ${SOURCE_DIR} is unpacked")
+    endif()
+    configure_file("${beside}" "${source_archive}" COPYONLY)
+else()
+    message(FATAL_ERROR "${SOURCE_DIR} is neither a git checkout nor unpacked from a source archive "
+        "of hello-factorial, so it has no source archive to release: release from a git checkout")
+endif()
+
 # The Debian package.
 set(root "${work}/deb")
 stage("${root}/usr")
@@ -110,44 +149,6 @@ run(dpkg-deb --root-owner-group -Zxz --build "${root}" "${OUT_DIR}/${DEB}")
 # The portable archive.
 stage("${work}/portable/${PORTABLE}")
 tarball("${work}/portable" "${PORTABLE}")
-
-# The source archive. git archive fills in packaging/source_commit, by which a tree unpacked from
-# the archive knows its commit; it dates entries by the commit and takes their modes from its own
-# umask setting, so its tree is archived again with the release's date and modes.
-file(READ "${SOURCE_DIR}/packaging/source_commit" commit)
-string(STRIP "${commit}" commit)
-set(source_archive "${OUT_DIR}/${SOURCE}.tar.gz")
-if(EXISTS "${SOURCE_DIR}/.git")
-    if(NOT GIT)
-        message(FATAL_ERROR "the source archive is made from this git checkout by git, "
-            "which is not installed (Debian package git)")
-    endif()
-    file(MAKE_DIRECTORY "${work}/source")
-    execute_process(
-        COMMAND "${GIT}" -C "${SOURCE_DIR}" archive --format=tar "--prefix=${SOURCE}/" HEAD
-        COMMAND "${TAR}" -xf - -C "${work}/source"
-        RESULTS_VARIABLE rc)
-    if(NOT rc STREQUAL "0;0")
-        message(FATAL_ERROR "git archive failed to give the tree of HEAD for ${SOURCE}.tar.gz")
-    endif()
-    tarball("${work}/source" "${SOURCE}")
-elseif(commit MATCHES "^[0-9a-f]+$")
-    get_filename_component(beside "${SOURCE_DIR}/../${SOURCE}.tar.gz" ABSOLUTE)
-    if(NOT EXISTS "${beside}")
-        message(FATAL_ERROR "${SOURCE_DIR} is unpacked from the source archive of commit ${commit}: "
-            "put that archive at ${beside}, from which this tree came, or release from a git checkout")
-    endif()
-    execute_process(COMMAND "${TAR}" -xzOf "${beside}" "${SOURCE}/packaging/source_commit"
-        OUTPUT_VARIABLE archived OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
-    if(NOT rc EQUAL 0 OR NOT archived STREQUAL commit)
-        message(FATAL_ERROR
-            "${beside} is not the source archive of commit ${commit}, from which ${SOURCE_DIR} is unpacked")
-    endif()
-    configure_file("${beside}" "${source_archive}" COPYONLY)
-else()
-    message(FATAL_ERROR "${SOURCE_DIR} is neither a git checkout nor unpacked from a source archive "
-        "of hello-factorial, so it has no source archive to release: release from a git checkout")
-endif()
 
 set(sums "")
 set(made "")

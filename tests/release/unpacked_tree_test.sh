@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A tree unpacked from a source archive releases that archive, lying beside it, and no other:
 # dist.cmake, with the build's settings and a fixture tree for the source, must refuse an archive
-# beside it that holds another commit's packaging/source_commit, or none, making no SHA256SUMS;
+# beside it that holds another commit's packaging/source_commit, or none, making no artifacts;
 # and must release one of the tree's own commit as it is.
 # Usage: unpacked_tree_test.sh --cmake=CMAKE --settings=DIST_SETTINGS --dist=DIST_CMAKE
 #            --build=BUILD_DIR. Exits 77 (skipped) before the dist target has run.
@@ -43,8 +43,9 @@ for case in "${cases[@]}"; do
         echo "FAIL [$name]: dist.cmake exited $status, not $wanted"
         exit 1
     fi
-    if [ "$wanted" -ne 0 ] && [ -e "$fixture/out/SHA256SUMS" ]; then
-        echo "FAIL [$name]: refused, yet it wrote SHA256SUMS"
+    if [ "$wanted" -ne 0 ] && [ -n "$(find "$fixture/out" -type f)" ]; then
+        echo "FAIL [$name]: refused, yet it made artifacts:"
+        find "$fixture/out" -type f
         exit 1
     fi
     if [ "$wanted" -eq 0 ]; then
