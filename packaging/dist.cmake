@@ -1,23 +1,30 @@
-# Makes every release artifact in BUILD_DIR, then SHA256SUMS for them, which sha256sum -c reads:
+# Makes every release artifact in OUT_DIR, then SHA256SUMS for them, which sha256sum -c reads:
 #   DEB       the Debian package: the install staged under usr/, stripped as Debian strips, its
 #             control file from dpkg-gencontrol (Installed-Size as dpkg counts it), built by
 #             dpkg-deb;
 #   PORTABLE  the same install under one top directory, as a .tar.gz made by tar and gzip;
-#   SOURCE    the source archive: git archive of HEAD in a git checkout. In a tree unpacked from
-#             one, it is that archive itself, which must lie beside the tree.
+#   SOURCE    the source archive: what git archive gives of HEAD in a git checkout, made again as
+#             the portable archive is. In a tree unpacked from one, it is that archive itself,
+#             which must lie beside the tree.
 # Every artifact is dated SOURCE_DATE_EPOCH, or else EPOCH (the newest changelog entry's), and is
 # owned by root, so the same commit gives the same bytes wherever and whenever it is packaged.
-# Usage: cmake -DBUILD_DIR=... -DSOURCE_DIR=... (and the others packaging.cmake passes) -P dist.cmake
+# Usage: cmake -DSETTINGS=BUILD_DIR/dist_settings.cmake [-DNAME=VALUE...] -P dist.cmake
+#   The settings (packaging.cmake writes them) name the build, the source and the artifacts; a
+#   NAME given overrides one. OUT_DIR defaults to BUILD_DIR: the tests make artifacts elsewhere.
 cmake_minimum_required(VERSION 3.20)
 
+include("${SETTINGS}")
+if(NOT DEFINED OUT_DIR)
+    set(OUT_DIR "${BUILD_DIR}")
+endif()
 if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
     set(ENV{SOURCE_DATE_EPOCH} "${EPOCH}")
 endif()
-set(work "${BUILD_DIR}/dist")
+set(work "${OUT_DIR}/dist")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
 foreach(artifact IN ITEMS "${DEB}" "${PORTABLE}.tar.gz" "${SOURCE}.tar.gz" SHA256SUMS)
-    file(REMOVE "${BUILD_DIR}/${artifact}")
+    file(REMOVE "${OUT_DIR}/${artifact}")
 endforeach()
 
 # run(COMMAND...): runs the command in BUILD_DIR, and stops with its output if it fails.
@@ -46,6 +53,58 @@ function(fix_modes tree)
     run(chmod -R u=rwX,go=rX "${tree}")
     run(find "${tree}" -exec touch -h -d "@$ENV{SOURCE_DATE_EPOCH}" "{}" +)
 endfunction()
+# tarball(DIR TOP): OUT_DIR/TOP.tar.gz of DIR/TOP, as fix_modes left it, by GNU tar and gzip.
+function(tarball dir top)
+    fix_modes("${dir}")
+    execute_process(
+        COMMAND "${TAR}" -cf - --sort=name --format=gnu --owner=0 --group=0 --numeric-owner
+            "--mtime=@$ENV{SOURCE_DATE_EPOCH}" -C "${dir}" "${top}"
+        COMMAND gzip -9n
+        OUTPUT_FILE "${OUT_DIR}/${top}.tar.gz" RESULTS_VARIABLE rc)
+    if(NOT rc STREQUAL "0;0")
+        file(REMOVE "${OUT_DIR}/${top}.tar.gz")
+        message(FATAL_ERROR "tar or gzip failed to make ${top}.tar.gz")
+    endif()
+endfunction()
+
+# The source archive, first: a tree that cannot release one makes nothing. git archive fills in
+# packaging/source_commit, by which a tree unpacked from the archive knows its commit; it dates
+# entries by the commit and takes their modes from its own umask setting, so its tree is archived
+# again with the release's date and modes.
+file(READ "${SOURCE_DIR}/packaging/source_commit" commit)
+string(STRIP "${commit}" commit)
+set(source_archive "${OUT_DIR}/${SOURCE}.tar.gz")
+if(EXISTS "${SOURCE_DIR}/.git")
+    if(NOT GIT)
+        message(FATAL_ERROR "the source archive is made from this git checkout by git, "
+            "which is not installed (Debian package git)")
+    endif()
+    file(MAKE_DIRECTORY "${work}/source")
+    execute_process(
+        COMMAND "${GIT}" -C "${SOURCE_DIR}" archive --format=tar "--prefix=${SOURCE}/" HEAD
+        COMMAND "${TAR}" -xf - -C "${work}/source"
+        RESULTS_VARIABLE rc)
+    if(NOT rc STREQUAL "0;0")
+        message(FATAL_ERROR "git archive failed to give the tree of HEAD for ${SOURCE}.tar.gz")
+    endif()
+    tarball("${work}/source" "${SOURCE}")
+elseif(commit MATCHES "^[0-9a-f]+$")
+    get_filename_component(beside "${SOURCE_DIR}/../${SOURCE}.tar.gz" ABSOLUTE)
+    if(NOT EXISTS "${beside}")
+        message(FATAL_ERROR "${SOURCE_DIR} is unpacked from the source archive of commit ${commit}: "
+            "put that archive at ${beside}, from which this tree came, or release from a git checkout")
+    endif()
+    execute_process(COMMAND "${TAR}" -xzOf "${beside}" "${SOURCE}/packaging/source_commit"
+        OUTPUT_VARIABLE archived OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
+    if(NOT rc EQUAL 0 OR NOT archived STREQUAL commit)
+        message(FATAL_ERROR
+            "${beside} is not the source archive of commit ${commit}, from which ${SOURCE_DIR} is unpacked")
+    endif()
+    configure_file("${beside}" "${source_archive}" COPYONLY)
+else()
+    message(FATAL_ERROR "${SOURCE_DIR} is neither a git checkout nor unpacked from a source archive "
+        "of hello-factorial, so it has no source archive to release: release from a git checkout")
+endif()
 
 # The Debian package.
 set(root "${work}/deb")
@@ -85,65 +144,19 @@ foreach(file IN LISTS files)
 endforeach()
 file(WRITE "${root}/DEBIAN/md5sums" "${md5sums}")
 fix_modes("${root}")
-run(dpkg-deb --root-owner-group -Zxz --build "${root}" "${BUILD_DIR}/${DEB}")
+run(dpkg-deb --root-owner-group -Zxz --build "${root}" "${OUT_DIR}/${DEB}")
 
 # The portable archive.
 stage("${work}/portable/${PORTABLE}")
-fix_modes("${work}/portable")
-execute_process(
-    COMMAND "${TAR}" -cf - --sort=name --format=gnu --owner=0 --group=0 --numeric-owner
-        "--mtime=@$ENV{SOURCE_DATE_EPOCH}" -C "${work}/portable" "${PORTABLE}"
-    COMMAND gzip -9n
-    OUTPUT_FILE "${BUILD_DIR}/${PORTABLE}.tar.gz" RESULTS_VARIABLE rc)
-if(NOT rc STREQUAL "0;0")
-    file(REMOVE "${BUILD_DIR}/${PORTABLE}.tar.gz")
-    message(FATAL_ERROR "tar or gzip failed to make ${PORTABLE}.tar.gz")
-endif()
-
-# The source archive. git archive writes the modes git records, 0644 and 0755, whatever the
-# packager's umask (tar.umask). It fills in packaging/source_commit, by which a tree unpacked from
-# the archive knows its commit.
-file(READ "${SOURCE_DIR}/packaging/source_commit" commit)
-string(STRIP "${commit}" commit)
-set(source_archive "${BUILD_DIR}/${SOURCE}.tar.gz")
-if(EXISTS "${SOURCE_DIR}/.git")
-    if(NOT GIT)
-        message(FATAL_ERROR "the source archive is made from this git checkout by git, "
-            "which is not installed (Debian package git)")
-    endif()
-    execute_process(
-        COMMAND "${GIT}" -C "${SOURCE_DIR}" -c tar.umask=022 archive --format=tar "--prefix=${SOURCE}/" HEAD
-        COMMAND gzip -9n
-        OUTPUT_FILE "${source_archive}" RESULTS_VARIABLE rc)
-    if(NOT rc STREQUAL "0;0")
-        file(REMOVE "${source_archive}")
-        message(FATAL_ERROR "git archive failed to make ${SOURCE}.tar.gz")
-    endif()
-elseif(commit MATCHES "^[0-9a-f]+$")
-    get_filename_component(beside "${SOURCE_DIR}/../${SOURCE}.tar.gz" ABSOLUTE)
-    if(NOT EXISTS "${beside}")
-        message(FATAL_ERROR "${SOURCE_DIR} is unpacked from the source archive of commit ${commit}: "
-            "put that archive at ${beside}, from which this tree came, or release from a git checkout")
-    endif()
-    execute_process(COMMAND "${TAR}" -xzOf "${beside}" "${SOURCE}/packaging/source_commit"
-        OUTPUT_VARIABLE archived OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc ERROR_QUIET)
-    if(NOT rc EQUAL 0 OR NOT archived STREQUAL commit)
-        message(FATAL_ERROR
-            "${beside} is not the source archive of commit ${commit}, from which ${SOURCE_DIR} is unpacked")
-    endif()
-    configure_file("${beside}" "${source_archive}" COPYONLY)
-else()
-    message(FATAL_ERROR "${SOURCE_DIR} is neither a git checkout nor unpacked from a source archive "
-        "of hello-factorial, so it has no source archive to release: release from a git checkout")
-endif()
+tarball("${work}/portable" "${PORTABLE}")
 
 set(sums "")
 set(made "")
 foreach(artifact IN ITEMS "${DEB}" "${PORTABLE}.tar.gz" "${SOURCE}.tar.gz")
-    file(SHA256 "${BUILD_DIR}/${artifact}" sum)
+    file(SHA256 "${OUT_DIR}/${artifact}" sum)
     string(APPEND sums "${sum}  ${artifact}\n")
     string(APPEND made "\n  ${artifact}")
 endforeach()
-file(WRITE "${BUILD_DIR}/SHA256SUMS" "${sums}")
+file(WRITE "${OUT_DIR}/SHA256SUMS" "${sums}")
 file(REMOVE_RECURSE "${work}")
-message(STATUS "release artifacts in ${BUILD_DIR}:${made}\n  SHA256SUMS")
+message(STATUS "release artifacts in ${OUT_DIR}:${made}\n  SHA256SUMS")

@@ -35,6 +35,23 @@ function(hello_factorial_gzip input output)
         VERBATIM)
 endfunction()
 
+# The manual page shows the output as tests/expected_output.txt holds it: its two lines, and its
+# size in bytes. Each line is set as roff text: escapes and quotes spelled out, and opening with \&
+# so that no line can read as a request.
+set(expected_output ${PROJECT_SOURCE_DIR}/tests/expected_output.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${expected_output})
+file(READ ${expected_output} output)
+file(SIZE ${expected_output} HELLO_FACTORIAL_OUTPUT_BYTES)
+if(NOT output MATCHES "^([^\n]*)\n([^\n]*)\n$")
+    message(FATAL_ERROR "the manual page (doc/hello-factorial.1.in) shows two lines of output, each "
+        "ended by a line feed, and ${expected_output} holds other: change the manual page too")
+endif()
+foreach(line 1 2)
+    string(REPLACE "\\" "\\e" text "${CMAKE_MATCH_${line}}")
+    string(REPLACE "-" "\\-" text "${text}")
+    string(REPLACE "\"" "\\(dq" text "${text}")
+    set(HELLO_FACTORIAL_OUTPUT_LINE_${line} "\\&${text}")
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/doc/hello-factorial.1.in hello-factorial.1 @ONLY)
 hello_factorial_gzip(${PROJECT_BINARY_DIR}/hello-factorial.1 ${PROJECT_BINARY_DIR}/hello-factorial.1.gz)
 hello_factorial_gzip(${changelog} ${PROJECT_BINARY_DIR}/changelog.gz)
@@ -99,13 +116,24 @@ set(lintian_overrides)
 if(hello_factorial_linkage STREQUAL "static-pie")
     set(lintian_overrides ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
 endif()
+# What dist.cmake packages, read by the dist target and by the tests that package again elsewhere
+# (tests/release/): each setting one set(), which a -D of its own overrides.
+set(dist_settings)
+foreach(setting IN ITEMS
+        "CMAKE=${CMAKE_COMMAND}" "BUILD_DIR=${PROJECT_BINARY_DIR}" "SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        "STRIP=${CMAKE_STRIP}" "TAR=${HELLO_FACTORIAL_TAR}" "GIT=${GIT_EXECUTABLE}"
+        "EPOCH=${HELLO_FACTORIAL_RELEASE_EPOCH}" "CHANGELOG=${changelog}" "LINKAGE=${hello_factorial_linkage}"
+        "DEB_COPYRIGHT=${hello_factorial_deb_copyright}" "LINTIAN_OVERRIDES=${lintian_overrides}"
+        "ARCHITECTURE=${deb_architecture}" "DEB=${deb_name}" "PORTABLE=${portable_name}"
+        "SOURCE=${source_name}")
+    string(REGEX MATCH "^[A-Z_]+" name "${setting}")
+    string(REGEX REPLACE "^[A-Z_]+=" "" value "${setting}")
+    string(APPEND dist_settings "if(NOT DEFINED ${name})\n    set(${name} [==[${value}]==])\nendif()\n")
+endforeach()
+set(hello_factorial_dist_settings ${PROJECT_BINARY_DIR}/dist_settings.cmake)
+file(WRITE ${hello_factorial_dist_settings} "${dist_settings}")
 add_custom_target(dist
-    COMMAND ${CMAKE_COMMAND} -DCMAKE=${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
-        -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTRIP=${CMAKE_STRIP} -DTAR=${HELLO_FACTORIAL_TAR}
-        -DGIT=${GIT_EXECUTABLE} -DEPOCH=${HELLO_FACTORIAL_RELEASE_EPOCH} -DCHANGELOG=${changelog}
-        -DLINKAGE=${hello_factorial_linkage} -DDEB_COPYRIGHT=${hello_factorial_deb_copyright}
-        -DLINTIAN_OVERRIDES=${lintian_overrides} -DARCHITECTURE=${deb_architecture}
-        -DDEB=${deb_name} -DPORTABLE=${portable_name} -DSOURCE=${source_name}
+    COMMAND ${CMAKE_COMMAND} -DSETTINGS=${hello_factorial_dist_settings}
         -P ${CMAKE_CURRENT_LIST_DIR}/dist.cmake
     COMMENT "Making the release artifacts and SHA256SUMS"
     VERBATIM)

@@ -126,3 +126,31 @@ expect_status() {
         return 1
     fi
 }
+
+# release_artifact SHA256SUMS KIND: the name of the release artifact of KIND (deb, portable or
+# source) that SHA256SUMS lists; exits 2 naming the file unless it lists exactly one.
+release_artifact() {
+    local names count
+    [ -r "$1" ] || usage_error "cannot read $1"
+    case $2 in
+    deb | portable | source) ;;
+    *) usage_error "no such kind of release artifact: $2 (deb, portable or source)" ;;
+    esac
+    names=$(LC_ALL=C awk -v kind="$2" '
+        { name = $2; sub(/^\*/, "", name) }
+        kind == "deb" && name ~ /\.deb$/ { print name }
+        kind == "portable" && name ~ /-linux\.tar\.gz$/ { print name }
+        kind == "source" && name ~ /\.tar\.gz$/ && name !~ /-linux\.tar\.gz$/ { print name }' "$1")
+    count=$(printf '%s' "$names" | grep -c '^') || true
+    [ "$count" -eq 1 ] || usage_error "$1 lists $count artifacts of the kind $2, not one"
+    printf '%s\n' "$names"
+}
+
+# output_macros EXPECTED_OUTPUT: the compiler arguments -DHELLO_FACTORIAL_LINE_N="...\n", one a
+# line, that give a C program line N of the output as a string literal (bench/c_*.c take them).
+output_macros() {
+    [ -r "$1" ] || usage_error "cannot read $1"
+    # Backslashes and quotes escaped, and question marks, which C11 reads in trigraphs.
+    LC_ALL=C sed -e 's/[\\"?]/\\&/g' -e 's/.*/"&\\n"/' -- "$1" |
+        LC_ALL=C awk '{ printf "-DHELLO_FACTORIAL_LINE_%d=%s\n", NR, $0 }'
+}

@@ -1,7 +1,7 @@
 #ifndef HELLO_FACTORIAL_HELLO_H
 #define HELLO_FACTORIAL_HELLO_H
 
-// Inserts "Hello World!" into std::cout, with no line end and no flush: both are the caller's.
+// Inserts the greeting into std::cout, with no line end and no flush: both are the caller's.
 void print_hello();
 
 #endif

@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
-# The manual page passes mandoc's lint and groff's warnings with nothing said, and names the version
-# and date of the newest changelog entry, as dpkg reads them.
-# Usage: man_test.sh --manual=MANUAL_PAGE --changelog=CHANGELOG. Exits 77 (skipped) when mandoc, groff or
-# dpkg-parsechangelog is missing; HELLO_FACTORIAL_MANDOC names the mandoc to use (default: mandoc
-# from the PATH).
+# The manual page passes mandoc's lint and groff's warnings with nothing said, names the version
+# and date of the newest changelog entry, as dpkg reads them, and shows the output as
+# EXPECTED_OUTPUT holds it: each line, in quotes, and in the example after the command, and its
+# size in bytes in the example after "| wc -c".
+# Usage: man_test.sh --manual=MANUAL_PAGE --changelog=CHANGELOG --expected-output=EXPECTED_OUTPUT.
+# Exits 77 (skipped) when mandoc, groff or dpkg-parsechangelog is missing; HELLO_FACTORIAL_MANDOC
+# names the mandoc to use (default: mandoc from the PATH).
 set -u
 # shellcheck source=shell/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
-declare manual changelog
-named_args "manual changelog" "$@"
+declare manual changelog expected_output
+named_args "manual changelog expected_output" "$@"
+export LC_ALL=C
 page=$manual
 mandoc=${HELLO_FACTORIAL_MANDOC:-mandoc}
-for tool in "$mandoc:mandoc" groff:groff-base dpkg-parsechangelog:dpkg-dev; do
-    if ! command -v "${tool%:*}" >/dev/null; then
-        echo "SKIP: ${tool%:*} is not installed (Debian package ${tool##*:})"
-        exit 77
-    fi
-done
+skip_unless_tool "$mandoc" mandoc
+skip_unless_tool groff groff-base
+skip_unless_tool dpkg-parsechangelog dpkg-dev
 
 quiet() {  # quiet COMMAND...: the command succeeds and prints nothing
     local report
@@ -33,3 +33,20 @@ expected=".TH HELLO-FACTORIAL 1 $released \"hello-factorial $version\" \"User Co
 title=$(grep '^\.TH ' "$page")
 [ "$title" = "$expected" ] ||
     { printf 'FAIL: the title line is\n  %s\nnot\n  %s\n' "$title" "$expected"; exit 1; }
+
+# As a reader sees it: the page set as plain text, in lines too long to wrap, without overstriking.
+shown=$("$mandoc" -T ascii -O width=1000 -- "$page" | sed -e 's/.\x08//g' -e 's/^ *//')
+# shows LINE...: the page shows the lines one after the other.
+shows() {
+    local wanted
+    wanted=$(printf '%s\n' "$@")
+    [[ $'\n'$shown$'\n' == *$'\n'"$wanted"$'\n'* ]] ||
+        { printf 'FAIL: the manual page does not show, as %s has it:\n%s\n' "$expected_output" "$wanted"; exit 1; }
+}
+mapfile -t lines <"$expected_output"
+shows '$ hello-factorial' "${lines[@]}"
+shows '$ hello-factorial | wc -c' "$(wc -c <"$expected_output")"
+for line in "${lines[@]}"; do
+    [[ $shown == *\""$line"\"* ]] ||
+        { echo "FAIL: the manual page does not quote the line of $expected_output: $line"; exit 1; }
+done

@@ -30,14 +30,17 @@ done
 expect_skip strace env HELLO_FACTORIAL_STRACE="$missing" bash "$tests/judges/judges_test.sh" \
     --program="$tests/judges/faulty_program.sh" --control="$program" --harness="$harness"
 expect_skip mandoc env HELLO_FACTORIAL_MANDOC="$missing" \
-    bash "$tests/build/man_test.sh" --manual="$manual" --changelog="$tests/../CHANGELOG"
+    bash "$tests/build/man_test.sh" --manual="$manual" --changelog="$tests/../CHANGELOG" \
+    --expected-output="$tests/expected_output.txt"
 expect_skip 'linked the program dynamically' bash "$tests/build/elf_test.sh" --readelf="$readelf" \
     --program="$dynamic_program" --linkage=dynamic --static-requested=ON
 printf 'startup_layout=none\nstartup_layout_note=the reason given\n' >"$work/build-record.txt"
 expect_skip 'the reason given' bash "$tests/build/startup_order_test.sh" --nm=nm --readelf="$readelf" \
     --program="$program" --record="$work/build-record.txt" --compiler=GNU
 mkdir "$work/no-artifacts"
-expect_skip 'no release artifacts' bash "$tests/release/artifacts_test.sh" "$work/no-artifacts"
+expect_skip 'no release artifacts' bash "$tests/release/artifacts_test.sh" --build="$work/no-artifacts"
+expect_skip 'no release artifacts' bash "$tests/release/unpacked_tree_test.sh" --cmake=cmake \
+    --settings="$work/none" --dist="$work/none" --build="$work/no-artifacts"
 
 wait
 failures=0

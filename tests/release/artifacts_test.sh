@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Checks the release artifacts that the dist target left in BUILD_DIR, as a user or a distributor
-# meets them: SHA256SUMS holds; the Debian package passes lintian, has the fields dpkg would give it
+# meets them: SHA256SUMS holds; the Debian package passes lintian, failing on its warnings too (as
+# it fails on a package holding a timestamped gzip), has the fields dpkg would give it
 # (Installed-Size as dpkg-gencontrol counts it, and for a static program Built-Using naming the
 # C library's source) and the licences of what is linked in, and its program runs; the portable
-# archive holds exactly the installed files, owned by root with modes 0644 and 0755, with the
-# licences; the source archive holds exactly the files git tracks.
-# Usage: artifacts_test.sh BUILD_DIR. Exits 77 (skipped) before the dist target has run, or when
-# lintian, dpkg-dev or git is missing.
+# archive holds exactly the installed files, with the licences; the portable and source archives'
+# entries are owned by root with modes 0644 and 0755; the source archive holds exactly the files
+# git tracks. The programs run are those shipped: extracted from the artifacts, stripped, and
+# made by this build's link (its build ID).
+# Usage: artifacts_test.sh --build=BUILD_DIR. Exits 77 (skipped) before the dist target has run, or
+# when lintian, dpkg-dev or git is missing.
 set -euo pipefail
-build=$1
-tests=$(dirname "${BASH_SOURCE[0]}")/..
+tests=$(realpath -- "$(dirname -- "${BASH_SOURCE[0]}")/..")
 source_dir=$tests/..
+# shellcheck source=shell/helpers.sh
+source "$source_dir/shell/helpers.sh"
+declare build
+named_args "build" "$@"
 export LC_ALL=C
 
 fail() {
@@ -20,36 +26,51 @@ fail() {
 
 [ -e "$build/SHA256SUMS" ] ||
     { echo "SKIP: no release artifacts in $build: build the dist target first"; exit 77; }
-for tool in lintian:lintian dpkg-gencontrol:dpkg-dev git:git; do
-    command -v "${tool%%:*}" >/dev/null ||
-        { echo "SKIP: ${tool%%:*} is not installed (Debian package ${tool#*:})"; exit 77; }
-done
-work=$(mktemp -d) || fail "cannot make a work directory in ${TMPDIR:-/tmp}"
-trap 'rm -rf -- "$work"' EXIT
+skip_unless_tool lintian lintian
+skip_unless_tool dpkg-gencontrol dpkg-dev
+skip_unless_tool git git
+make_work_dir
 # lintian leaves files of its own in TMPDIR.
 export TMPDIR=$work
 
 (cd "$build" && sha256sum --strict --quiet -c SHA256SUMS) || fail "SHA256SUMS does not hold"
-mapfile -t artifacts < <(awk '{ print $2 }' "$build/SHA256SUMS")
-[ ${#artifacts[@]} -eq 3 ] || fail "SHA256SUMS lists ${#artifacts[@]} artifacts, not 3"
-deb=$(printf '%s\n' "${artifacts[@]}" | grep '\.deb$')
-portable=$(printf '%s\n' "${artifacts[@]}" | grep -- '-linux\.tar\.gz$')
-source=$(printf '%s\n' "${artifacts[@]}" | grep -v -e '\.deb$' -e '-linux\.tar\.gz$')
-linkage=$(sed -n 's/^linkage=//p' "$build/build-record.txt")
+count=$(grep -c '^' -- "$build/SHA256SUMS") || true
+[ "$count" -eq 3 ] || fail "SHA256SUMS lists $count artifacts, not 3"
+deb=$(release_artifact "$build/SHA256SUMS" deb)
+portable=$(release_artifact "$build/SHA256SUMS" portable)
+source=$(release_artifact "$build/SHA256SUMS" source)
+linkage=$(record_key "$build/build-record.txt" linkage)
+
+# build_id PROGRAM: the ID its link gave it, which stripping keeps.
+build_id() {
+    LC_ALL=C readelf -n -- "$1" | sed -n 's/^ *Build ID: //p'
+}
+built=$(build_id "$build/hello-factorial")
+[ -n "$built" ] || fail "the build's program has no build ID to know its shipped copies by"
 
 shipped() {  # shipped PROGRAM: a program as it ships: stripped, the ELF file the build made, exact output
-    local sections
-    sections=$(readelf -SW "$1")
-    if [[ $sections == *' .symtab '* ]]; then
-        fail "$1 is not stripped"
-    fi
+    [[ $1 == "$work"/* ]] || fail "$1 is not extracted from an artifact"
+    is_stripped "$1" || fail "$1 is not stripped"
+    [ "$(build_id "$1")" = "$built" ] || fail "$1 is not the program this build linked"
     bash "$tests/build/elf_test.sh" --readelf=readelf --program="$1" --linkage="$linkage" \
         --static-requested=OFF
     bash "$tests/cli/cli_test.sh" --program="$1" --condition=file
 }
 
+# lint DEB: lintian's verdict on DEB, failing on warnings too, with the overrides the package
+# carries: 0 clean, 1 faulted, 2 lintian could not check it.
+lint() {
+    local status=0
+    lintian --fail-on error,warning -- "$1" || status=$?
+    case $status in
+    0) return 0 ;;
+    2) return 1 ;;
+    *) return 2 ;;
+    esac
+}
+
 # The Debian package.
-lintian --fail-on error,warning -- "$build/$deb" || fail "lintian finds fault with $deb"
+lint "$build/$deb" || fail "lintian finds fault with $deb"
 field() { dpkg-deb -f "$build/$deb" "$1"; }
 mkdir "$work/deb" "$work/debian"
 dpkg-deb -x "$build/$deb" "$work/deb"
@@ -93,6 +114,13 @@ tar -xzf "$build/$portable" -C "$work/portable"
 bash "$tests/release/licences_test.sh" --copyright="$work/portable/$top/share/doc/hello-factorial/copyright" \
     --build="$build" --variant=full
 shipped "$work/portable/$top/bin/hello-factorial"
+cmp -- "$work/deb/usr/bin/hello-factorial" "$work/portable/$top/bin/hello-factorial" ||
+    fail "$deb and $portable ship different programs"
+for archive in "$portable" "$source"; do
+    if tar -tvzf "$build/$archive" --numeric-owner | grep -v '^[-d]rw[-x]r-[-x]r-[-x] 0/0 '; then
+        fail "$archive has entries not owned by root with modes 0644 or 0755"
+    fi
+done
 
 # The source archive: the files git tracks, or, in a tree unpacked from the archive, the tree's own
 # files but for its build directory.
@@ -103,4 +131,24 @@ else
 fi | sort >"$work/source.expected"
 tar -tzf "$build/$source" | grep -v '/$' | sed "s|^${source%.tar.gz}/||" | sort |
     diff "$work/source.expected" - || fail "$source holds other files than the source tree"
+
+# The same package with a timestamped gzip in it, which lintian warns of: the verdict must fault it.
+mkdir "$work/warned"
+dpkg-deb -R "$build/$deb" "$work/warned/root"
+doc=$work/warned/root/usr/share/doc/hello-factorial
+# Dated after the release, as by a gzip run at build time: lintian lets an older time pass.
+gzip -dc -- "$doc/changelog.gz" >"$work/warned/changelog"
+released=$(dpkg-parsechangelog -l "$work/warned/changelog" -S Timestamp)
+touch -d "@$((released + 3600))" -- "$work/warned/changelog"
+gzip -9 -c -- "$work/warned/changelog" >"$doc/changelog.gz"
+(cd "$work/warned/root" && find usr -type f | LC_ALL=C sort | xargs -d '\n' md5sum -- >DEBIAN/md5sums)
+dpkg-deb --root-owner-group -Zxz --build "$work/warned/root" "$work/warned/$deb" >/dev/null
+status=0
+lint "$work/warned/$deb" >"$work/warned/lintian" || status=$?
+if ! grep -q '^W: [^ ]*: package-contains-timestamped-gzip ' -- "$work/warned/lintian" ||
+    grep -q '^E: ' -- "$work/warned/lintian"; then
+    cat -- "$work/warned/lintian"
+    fail "lintian does not warn of the timestamped gzip, and of it alone"
+fi
+[ "$status" -eq 1 ] || fail "lintian's verdict on a package it warns of is $status, not 1 (faulted)"
 echo "$deb, $portable, $source: as released"

@@ -9,15 +9,15 @@
 #    libstdc++.a and libgcc.a; and a License paragraph with the GPL 3 and the GCC Runtime Library
 #    Exception from GCC's copyright file.
 # The licence texts are whole (an install, the portable archive) or Debian's references to
-# /usr/share/common-licenses (the package). A dynamic program's file is its own licence alone.
+# /usr/share/common-licenses (the package). A dynamic program's file is its own licence alone. No
+# paragraph is repeated, and no two License paragraphs of their own give the same licence.
 # Usage: licences_test.sh --copyright=FILE --build=BUILD_DIR --variant=full|package
 set -euo pipefail
-tests=$(dirname "${BASH_SOURCE[0]}")/..
 # shellcheck source=shell/helpers.sh
-source "$tests/../shell/helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
 declare copyright build variant
 named_args "copyright build variant" "$@"
-recorded() { sed -n "s/^$1=//p" "$build/build-record.txt"; }
+recorded() { record_key "$build/build-record.txt" "$1"; }
 linkage=$(recorded linkage)
 
 # To standard error, which a command substitution does not take.
@@ -40,6 +40,22 @@ LC_ALL=C awk '
     { bad("neither a field nor a continuation line") }
     END { if (failed) exit 1; if (blank) bad("a blank line at the end"); exit failed > 0 }' "$copyright" ||
     fail "is not machine-readable copyright"
+# A paragraph is the text between blank lines; a License paragraph of its own opens with License.
+LC_ALL=C awk -v RS= '
+    $0 in seen { printf "paragraph %d repeats paragraph %d\n", NR, seen[$0]; failed = 1 }
+    { seen[$0] = NR }
+    /^License:/ {
+        name = $0
+        sub(/\n.*/, "", name)
+        sub(/^License:[ \t]*/, "", name)
+        sub(/[ \t]+$/, "", name)
+        if (name in licence) {
+            printf "paragraphs %d and %d both give the licence %s\n", licence[name], NR, name
+            failed = 1
+        }
+        licence[name] = NR
+    }
+    END { exit failed }' "$copyright" || fail "repeats a paragraph or a licence"
 
 # paragraph LINE...: the one paragraph that holds each LINE as a line of its own.
 paragraph() {

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# A tree unpacked from a source archive releases that archive, lying beside it, and no other:
+# dist.cmake, with the build's settings and a fixture tree for the source, must refuse an archive
+# beside it that holds another commit's packaging/source_commit, or none, making no artifacts;
+# and must release one of the tree's own commit as it is.
+# Usage: unpacked_tree_test.sh --cmake=CMAKE --settings=DIST_SETTINGS --dist=DIST_CMAKE
+#            --build=BUILD_DIR. Exits 77 (skipped) before the dist target has run.
+set -euo pipefail
+# shellcheck source=shell/helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
+declare cmake settings dist build
+named_args "cmake settings dist build" "$@"
+export LC_ALL=C
+[ -e "$build/SHA256SUMS" ] ||
+    { echo "SKIP: no release artifacts in $build: build the dist target first"; exit 77; }
+source_name=$(release_artifact "$build/SHA256SUMS" source)
+source_name=${source_name%.tar.gz}
+make_work_dir
+
+tree_commit=0123456789abcdef0123456789abcdef01234567
+other_commit=89abcdef0123456789abcdef0123456789abcdef
+# CASE ARCHIVED_COMMIT STATUS: what the archive beside the tree holds ("none": no source_commit),
+# and how dist.cmake must end.
+cases=(
+    "another_commit $other_commit 1"
+    "no_commit none 1"
+    "its_commit $tree_commit 0"
+)
+for case in "${cases[@]}"; do
+    read -r name archived wanted <<<"$case"
+    fixture=$work/$name
+    mkdir -p -- "$fixture/tree/packaging" "$fixture/archive/$source_name/packaging" "$fixture/out"
+    echo "$tree_commit" >"$fixture/tree/packaging/source_commit"
+    if [ "$archived" != none ]; then
+        echo "$archived" >"$fixture/archive/$source_name/packaging/source_commit"
+    fi
+    tar -czf "$fixture/$source_name.tar.gz" -C "$fixture/archive" -- "$source_name"
+    status=0
+    "$cmake" -DSETTINGS="$settings" -DSOURCE_DIR="$fixture/tree" -DOUT_DIR="$fixture/out" -P "$dist" \
+        >"$fixture/log" 2>&1 || status=$?
+    if [ "$status" -ne "$wanted" ]; then
+        cat -- "$fixture/log"
+        echo "FAIL [$name]: dist.cmake exited $status, not $wanted"
+        exit 1
+    fi
+    if [ "$wanted" -ne 0 ] && [ -n "$(find "$fixture/out" -type f)" ]; then
+        echo "FAIL [$name]: refused, yet it made artifacts:"
+        find "$fixture/out" -type f
+        exit 1
+    fi
+    if [ "$wanted" -eq 0 ]; then
+        cmp -- "$fixture/$source_name.tar.gz" "$fixture/out/$source_name.tar.gz" ||
+            { echo "FAIL [$name]: the source archive released is not the one beside the tree"; exit 1; }
+        grep -qF -- " $source_name.tar.gz" "$fixture/out/SHA256SUMS" ||
+            { echo "FAIL [$name]: SHA256SUMS does not list $source_name.tar.gz"; exit 1; }
+    fi
+    echo "$name: dist.cmake exited $status"
+done
