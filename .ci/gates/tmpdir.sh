@@ -18,9 +18,8 @@ gate_tmpdir() {
         cat -- "$work/tmpdir.log"
         die "with TMPDIR pointing nowhere, other tests failed than those labelled work_dir"
     }
-    sed 's/^/failed without a work directory, as it should: /' -- "$work/failed"
-    echo "with TMPDIR pointing nowhere, each test that makes a work directory fails, and nothing" \
-        "outside their directories is touched"
+    echo "with TMPDIR pointing nowhere, the $(wc -l <"$work/failed") tests that make a work directory" \
+        "fail, as they should, and the rest pass; nothing outside their directories is touched"
 }
 
 # tmpdir_verdict LABELLED FAILED: the tests of LABELLED (those labelled work_dir) that are not in
