@@ -95,6 +95,9 @@ workflow() {
     done <<<"$steps"
 }
 
+# clone_tree SOURCE DEST: a clone of SOURCE's HEAD, which is detached where the tree is not a commit.
+clone_tree() { git -c advice.detachedHead=false clone -q -- "$1" "$2"; }
+
 # release_paths BASE: the release build, shared by the gates that take it, kept in BASE: the release
 # workflow in a clone of the tree, release_tree, its build in release, made again only when the
 # tree differs from the one it was made from (release_key).
@@ -112,7 +115,7 @@ take_release() {
     if [ "$(cat -- "$release_key" 2>/dev/null)" != "$tree_id" ]; then
         rm -rf --one-file-system -- "$release_base"
         mkdir -p -- "$release_base"
-        git clone -q -- "$tree" "$release_tree"
+        clone_tree "$tree" "$release_tree"
         (cd -- "$release_tree" && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) workflow release) ||
             die "the release workflow failed"
         echo "$tree_id" >"$release_key"
@@ -164,7 +167,7 @@ any_checkout() {
     [ ! -e "$work/paths/tested" ] || return 0
     mkdir -p -- "$work/paths"
     touch -- "$work/paths/it's"
-    git clone -q -- "$tree" "$any_checkout_dir"
+    clone_tree "$tree" "$any_checkout_dir"
     (cd -- "$any_checkout_dir" && workflow dev) || die "the dev workflow failed in $any_checkout_dir"
     [ -e "$work/paths/it's" ] || die "the dev workflow deleted a file beside its checkout"
     touch -- "$work/paths/tested"

@@ -89,7 +89,7 @@ layout_controls() {
 # LAYOUT, and folding it again changes nothing. In a clone of its own, whose layout it rewrites.
 layout_fold() {
     local fold=$work/fold
-    git clone -q -- "$release_tree" "$fold"
+    clone_tree "$release_tree" "$fold"
     cp -- "$work/other_cpu.order" "$fold/${1#"$release_tree/"}"
     (cd -- "$fold" && quietly layout.fold link/make_startup_order "$release/hello-factorial") ||
         die "folding this CPU's run into another's layout failed"

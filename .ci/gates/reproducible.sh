@@ -7,7 +7,7 @@ gate_reproducible() {
     take_release
     mkdir -- "$work/tmpfs"
     mount -t tmpfs -o mode=0755 tmpfs "$work/tmpfs"
-    git clone -q -- "$release_tree" "$second"
+    clone_tree "$release_tree" "$second"
     mkdir -- "$work/tmpfs/home"
     chown -R 65534:65534 -- "$work/tmpfs/second" "$work/tmpfs/home"
     # shellcheck disable=SC2016 # the inner shell expands its arguments

@@ -15,7 +15,7 @@ gate_roots() {
         cp -- /etc/resolv.conf "$root/etc/resolv.conf"
         # APT takes the line as a user at its prompt would: yes.
         echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/90assume-yes"
-        git clone -q -- "$tree" "$root/src"
+        clone_tree "$tree" "$root/src"
         echo "$suite, as root, without sudo: ${install_line//sudo /}"
         # The root is a mount point of its own, so that the run inside makes its own namespace, and
         # the gates theirs, there.
