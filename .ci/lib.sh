@@ -107,7 +107,7 @@ release_paths() {
 
 # take_release: makes the release build where it is missing or stale, dated by its commit
 # (SOURCE_DATE_EPOCH, for that build alone). As root, the gate then sees it through an overlay whose
-# writes end with the gate (drop_release), so that no gate changes what the next one takes.
+# writes end with the gate (drop_gate_mounts), so that no gate changes what the next one takes.
 take_release() {
     local tree_id
     if mountpoint -q -- "$release_base"; then return 0; fi
@@ -129,11 +129,15 @@ take_release() {
         -o "workdir=$work/release/work" "$release_base"
 }
 
-# drop_release: takes down a gate's overlay of the release build, with what the gate wrote there.
-drop_release() {
-    [ -d "$work/release" ] || return 0
-    if mountpoint -q -- "$release_base"; then umount -- "$release_base"; fi
-    if mountpoint -q -- "$work/release/lower"; then umount -- "$work/release/lower"; fi
+# drop_gate_mounts: takes down what a gate mounted and left: its overlay of the release build, with
+# what it wrote there, and anything under the work directory, the deepest first.
+drop_gate_mounts() {
+    local target
+    [ "$(id -u)" -eq 0 ] || return 0
+    if [ -d "$work/release" ] && mountpoint -q -- "$release_base"; then umount -- "$release_base"; fi
+    LC_ALL=C findmnt -rn -o TARGET | while IFS= read -r target; do printf '%b\n' "$target"; done |
+        awk -v w="$work/" 'index($0, w) == 1' | LC_ALL=C sort -r |
+        while IFS= read -r target; do umount -- "$target"; done
     rm -rf --one-file-system -- "$work/release"
 }
 
