@@ -24,7 +24,8 @@ gate_roots() {
             mount -t proc proc "$1/proc" && mount --rbind /dev "$1/dev" && mount -t tmpfs tmpfs "$1/tmp" &&
             exec chroot "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TMPDIR=/tmp \
                 DEBIAN_FRONTEND=noninteractive HELLO_FACTORIAL_CI_ROOT="$3" \
-                bash -c "$2 && cd /src && bash .ci/run"' \
+                bash -c "{ $2; } >/var/log/ci-install.log 2>&1 ||
+                    { cat /var/log/ci-install.log; exit 1; }; cd /src && bash .ci/run"' \
             sh "$root" "${install_line//sudo /}" "$suite" </dev/null; then
             echo "$suite: every gate passed"
         else
