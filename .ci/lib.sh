@@ -3,32 +3,6 @@
 # runs, .ci/run sets work (the run's work directory), tree (the clone of the one tree every gate
 # tests, where each gate starts), release_base (where the release build is kept) and ci_dir.
 
-# The gates, in the order a whole run takes them: NAME, whether it needs root, what it checks.
-gate_table="\
-format           -     clang-format: every C and C++ file is formatted; CONTRIBUTING.md lists these gates
-shellcheck       -     shellcheck: every shell script
-c_helpers        -     the C helpers of bench/ and link/ compile warning-free
-standards        -     C++11 to 23 with g++ and clang++: warning-free, the exact output
-dev_clang        -     the clang++ developer workflow: every test
-sanitize         -     the AddressSanitizer and UndefinedBehaviorSanitizer workflow: every test
-memcheck         -     valgrind memcheck on a dynamic debug build: no error, no leak
-clang_tidy       -     clang-tidy on the units and tests
-cppcheck         -     cppcheck: warning, style, performance, portability
-reproducible     root  a release made again (other user, tmpfs, umask, zone, locale, day) is bit-identical
-layout           -     the start-up layout: applied, naming what a run executes here, saving page faults
-install          -     the README's install and uninstall, to a prefix named with a space and an apostrophe
-any_path         -     the dev workflow from a checkout named with a space and an apostrophe
-tmpdir           -     with TMPDIR unusable, exactly the tests labelled work_dir fail, writing nothing else
-portable_chroot  root  the portable program alone in an empty root directory
-source_archive   root  the source archive: built and tested read-only, and released again bit-identical
-dynamic_release  -     a dynamically linked release: its artifacts and their tests
-roots            root  every gate in a fresh minimal root of each release CI tests
-readme_tests     -     the README's test command"
-
-gate_names() { awk '{ print $1 }' <<<"$gate_table"; }
-gate_needs_root() { awk -v g="$1" '$1 == g { exit $2 != "root" }' <<<"$gate_table"; }
-gate_about() { awk -v g="$1" '$1 == g { sub(/^[^ ]+ +[^ ]+ +/, ""); print }' <<<"$gate_table"; }
-
 # die MESSAGE...: the one closing line of a gate that fails (current_gate names it), or of the run.
 die() {
     died=1
