@@ -10,6 +10,39 @@ die() {
     exit 1
 }
 
+# run_gate GATE: the gate, in the subshell it is called in, ending with one ".ci/run:" line when
+# it fails.
+run_gate() {
+    current_gate=$1
+    set -eE
+    trap 'gate_failure="$BASH_COMMAND exited $?"' ERR
+    trap 'gate_end $?' EXIT
+    cd -- "$tree"
+    "gate_$1"
+}
+gate_end() {
+    [ "$1" -ne 0 ] || return 0
+    [ -n "${died:-}" ] || echo ".ci/run: gate $current_gate: failed: ${gate_failure:-status $1}" >&2
+}
+
+# run_gates GATE...: each gate in a subshell of its own (run_gate), named before it starts, and
+# what it left mounted taken down after; sets failed to those that fail. Its status is never tested,
+# where set -e would hold in no gate.
+run_gates() {
+    local gate status
+    failed=()
+    for gate; do
+        echo
+        echo "== gate ${inside:+(in $inside) }$gate: $(gate_about "$gate")"
+        set +e
+        (run_gate "$gate")
+        status=$?
+        set -e
+        drop_gate_mounts || die "cannot take down what gate $gate mounted"
+        [ "$status" -eq 0 ] || failed+=("$gate")
+    done
+}
+
 # package_line: the contributors' guide's package line, as one line.
 package_line() {
     sed -n '/^sudo apt-get update && sudo apt-get install /,/[^\\]$/p' CONTRIBUTING.md |

@@ -49,6 +49,30 @@ for case in "miss 1 0" "miss 0 1" "miss 2 1" "miss 3 1" "pass 0 0" "pass 1 1" "p
     fi
 done
 
+# A gate that fails ends with one line naming it and what failed, whether it says so itself or a
+# command of it fails unguarded, even in a function, and the run goes on to the next gate; a gate
+# that passes prints none.
+tree=$work inside=
+gate_about() { echo "what it checks"; }
+gate_says() { echo "checked"; die "the thing is wrong"; }
+gate_unguarded() { echo "checked"; unguarded_step; echo "went on"; }
+unguarded_step() { sh -c 'exit 123'; }
+gate_passes() { echo "checked"; false || true; }
+# In a subshell, as .ci/run's output is: a redirection of the function alone ends before the gate's
+# own exit does.
+(run_gates says unguarded passes; echo "failed: ${failed[*]}") >"$work/gates.out" 2>&1
+[ "$(tail -n 1 -- "$work/gates.out")" = "failed: says unguarded" ] ||
+    fail "the gates that failed, not says and unguarded: $(tail -n 1 -- "$work/gates.out")"
+for line in ".ci/run: gate says: the thing is wrong" \
+    ".ci/run: gate unguarded: failed: sh -c 'exit 123' exited 123"; do
+    # Each the last line of its gate: the next gate's starts with an empty line.
+    grep -A1 -xF -- "$line" "$work/gates.out" | sed -n 2p | grep -qx '' ||
+        fail "no closing line, or not the gate's last: $line"
+done
+[ "$(grep -c '^\.ci/run: ' "$work/gates.out")" -eq 2 ] ||
+    fail "other closing lines than the two failing gates': $(grep '^\.ci/run: ' "$work/gates.out")"
+! grep -q 'went on' "$work/gates.out" || fail "the unguarded gate went on after a command failed"
+
 # An interrupted run fails, and goes no further.
 for case in "INT 130" "TERM 143"; do
     read -r signal want <<<"$case"
