@@ -103,7 +103,7 @@ workflow() {
 }
 
 # clone_tree SOURCE DEST: a clone of SOURCE's HEAD, which is detached where the tree is not a commit.
-clone_tree() { git -c advice.detachedHead=false clone -q -- "$1" "$2"; }
+clone_tree() { git -c advice.detachedHead=false -c init.defaultBranch=tree clone -q -- "$1" "$2"; }
 
 # release_paths BASE: the release build, shared by the gates that take it, kept in BASE: the release
 # workflow in a clone of the tree, release_tree, its build in release, made again only when the
