@@ -1,0 +1,13 @@
+# shellcheck shell=bash
+gate_cppcheck() {
+    local help exhaustive=()
+    memcheck_build || die "the build failed"
+    # Every branch analysed, where this cppcheck can be asked to (2.11 and later); it otherwise stops
+    # short and says so.
+    help=$(cppcheck --help)
+    [[ $help != *--check-level=* ]] || exhaustive=(--check-level=exhaustive)
+    cppcheck --enable=warning,style,performance,portability --library=googletest --error-exitcode=1 \
+        --quiet --inline-suppr "${exhaustive[@]}" --project=build/memcheck/compile_commands.json ||
+        die "cppcheck: the findings above"
+    echo "cppcheck: no finding"
+}

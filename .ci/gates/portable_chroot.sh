@@ -1,0 +1,17 @@
+# shellcheck shell=bash disable=SC2154 # .ci/run sets work and the release build's paths
+gate_portable_chroot() {
+    # Takes from the release build: the portable archive.
+    local portable
+    take_release
+    portable=$(release_artifact "$portable_pattern")
+    mkdir -p -- "$work/portable" "$work/root"
+    tar -xzf "$release/$portable" -C "$work/portable"
+    cp -- "$work/portable/${portable%.tar.gz}/bin/hello-factorial" "$work/root/"
+    chroot "$work/root" /hello-factorial >"$work/chroot.out" 2>"$work/chroot.err" ||
+        die "$portable: its program fails alone in an empty root"
+    cmp -- tests/expected_output.txt "$work/chroot.out" ||
+        die "$portable: its program writes other output alone in an empty root"
+    [ ! -s "$work/chroot.err" ] ||
+        die "$portable: its program writes to standard error: $(cat -- "$work/chroot.err")"
+    echo "$portable: its program runs alone"
+}

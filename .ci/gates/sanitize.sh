@@ -1,0 +1,2 @@
+# shellcheck shell=bash
+gate_sanitize() { workflow sanitize || die "the sanitize workflow failed"; }
