@@ -148,16 +148,8 @@ drop_gate_mounts() {
     rm -rf --one-file-system -- "$work/release"
 }
 
-# release_artifact PATTERN: the name of the release artifact that matches PATTERN (grep -E).
-release_artifact() { awk '{ print $2 }' "$release/SHA256SUMS" | grep -E -- "$1"; }
-
 # release_epoch: the date the release build is made with, its commit's.
 release_epoch() { git -C "$release_tree" log -1 --format=%ct; }
-
-# The release artifacts' names: the package, the portable archive, and the source archive, which
-# is neither.
-deb_pattern='\.deb$'
-portable_pattern='-linux\.tar\.gz$'
 
 # identical FIRST SECOND: two files, each made by a build of its own, hold the same bytes.
 identical() {

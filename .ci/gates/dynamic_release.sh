@@ -11,7 +11,7 @@ gate_dynamic_release() {
         quietly dynamic.tests ctest --test-dir "$dynamic" --output-on-failure -L dist; } ||
         die "the dynamic release or its artifacts' tests failed"
     # Packaging again later, from files touched since, gives the same bytes.
-    deb=$(release_artifact "$deb_pattern")
+    deb=$(release_artifact "$release/SHA256SUMS" deb)
     cp -- "$dynamic/$deb" "$work/dynamic-first.deb"
     sleep 1
     touch -- "$dynamic/hello-factorial" "$dynamic/hello-factorial.1.gz"

@@ -3,7 +3,7 @@ gate_portable_chroot() {
     # Takes from the release build: the portable archive.
     local portable
     take_release
-    portable=$(release_artifact "$portable_pattern")
+    portable=$(release_artifact "$release/SHA256SUMS" portable)
     mkdir -p -- "$work/portable" "$work/root"
     tar -xzf "$release/$portable" -C "$work/portable"
     cp -- "$work/portable/${portable%.tar.gz}/bin/hello-factorial" "$work/root/"

@@ -5,7 +5,7 @@ gate_source_archive() {
     # Takes from the release build: the source archive, and the artifacts to compare with.
     local source tree
     take_release
-    source=$(awk '{ print $2 }' "$release/SHA256SUMS" | grep -v -e "$deb_pattern" -e "$portable_pattern")
+    source=$(release_artifact "$release/SHA256SUMS" source)
     mkdir -p -- "$work/source"
     cp -- "$release/$source" "$work/source/"
     tar -xzf "$release/$source" -C "$work/source"
