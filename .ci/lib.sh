@@ -106,26 +106,29 @@ workflow() {
 clone_tree() { git -c advice.detachedHead=false -c init.defaultBranch=tree clone -q -- "$1" "$2"; }
 
 # release_paths BASE: the release build, shared by the gates that take it, kept in BASE: the release
-# workflow in a clone of the tree, release_tree, its build in release, made again only when the
-# tree differs from the one it was made from (release_key).
+# workflow in a clone of the tree, release_tree, its build in release, made again only when what it
+# was made from differs (release_key).
 release_paths() {
-    release_base=$1 release_tree=$1/one release=$1/one/build/release release_key=$1/one.tree
+    release_base=$1 release_tree=$1/one release=$1/one/build/release release_key=$1/one.made_from
 }
 
 # take_release: makes the release build where it is missing or stale, dated by its commit
-# (SOURCE_DATE_EPOCH, for that build alone). As root, the gate then sees it through an overlay whose
-# writes end with the gate (drop_gate_mounts), so that no gate changes what the next one takes.
+# (SOURCE_DATE_EPOCH, for that build alone). It is stale when it was made from another commit (the
+# source archive names its commit) or with other packages installed (the toolchain). As root, the
+# gate then sees it through an overlay whose writes end with the gate (drop_gate_mounts), so that
+# no gate changes what the next one takes.
 take_release() {
-    local tree_id
+    local made_from
     if mountpoint -q -- "$release_base"; then return 0; fi
-    tree_id=$(git rev-parse 'HEAD^{tree}')
-    if [ "$(cat -- "$release_key" 2>/dev/null)" != "$tree_id" ]; then
+    made_from="$(git rev-parse HEAD) $(LC_ALL=C dpkg-query -W -f '${Package} ${Version}\n' |
+        sha256sum | cut -d' ' -f1)"
+    if [ "$(cat -- "$release_key" 2>/dev/null)" != "$made_from" ]; then
         rm -rf --one-file-system -- "$release_base"
         mkdir -p -- "$release_base"
         clone_tree "$tree" "$release_tree"
         (cd -- "$release_tree" && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) workflow release) ||
             die "the release workflow failed"
-        echo "$tree_id" >"$release_key"
+        echo "$made_from" >"$release_key"
     fi
     [ "$(id -u)" -eq 0 ] || return 0
     # The overlay's options name the build through a path of the run's own: the checkout's may hold
