@@ -18,9 +18,9 @@ shown=$(awk '
     inside && $0 == "$ hello-factorial" { ran = 1 }' "$readme")
 [ -n "$shown" ] || { echo "FAIL: $readme has no console block running \"\$ hello-factorial\""; exit 1; }
 if [ "$shown" != "$(cat -- "$expected_output")" ]; then
-    printf 'FAIL: the example in %s shows\n%s\nand the program writes, as %s has it,\n%s\n' \
+    printf 'FAIL: the example in %s shows\n%s\nwhere %s holds\n%s\n' \
         "$readme" "$shown" "$expected_output" "$(cat -- "$expected_output")"
-    echo "update the example in $readme"
+    echo "where the output is meant to change, update the example in $readme to match"
     exit 1
 fi
 echo "$readme shows the output of $expected_output"
