@@ -95,7 +95,9 @@ workflow() {
             build) quietly "$1.build.$name" cmake --build --preset "$name" || return ;;
             test)
                 quietly "$1.test.$name" ctest --preset "$name" || return
-                echo "$1 workflow, test preset $name: $(grep -m1 'tests passed' "$work/$1.test.$name.log")"
+                # CTest's own closing line, on a line of its own, as those who read CI's log know it.
+                echo "$1 workflow, test preset $name:"
+                sed -n '/tests passed/{p;q}' -- "$work/$1.test.$name.log"
                 ;;
             *) echo "the $1 workflow has a step CI cannot run: $type $name" >&2; return 2 ;;
         esac
