@@ -31,9 +31,9 @@ usage_error() {
 }
 
 named_args() {
-    local spec=$1 names=() argument name
+    local takes=$1 names=() argument name
     shift
-    for name in $spec; do
+    for name in $takes; do
         # Never a value from the environment: a NAME is what the arguments or its default make it.
         if [[ $name == *=* ]]; then
             printf -v "${name%%=*}" '%s' "${name#*=}"
