@@ -1,6 +1,7 @@
 # shellcheck shell=bash disable=SC2154 # .ci/run sets work and the release build's paths
-# The source archive, unpacked: it builds and passes its tests read-only, it releases the same
-# artifacts with the archive beside it, and without the archive the release says so.
+# The source archive, unpacked: it builds and passes its tests read-only, and it releases the same
+# artifacts with the archive beside it. What it releases with no archive or another commit's beside
+# it, release.unpacked_tree tests on fixtures.
 gate_source_archive() {
     # Takes from the release build: the source archive, and the artifacts to compare with.
     local source tree
@@ -13,7 +14,6 @@ gate_source_archive() {
     [ ! -e "$tree/.git" ] || die "$source holds .git"
     source_read_only "$source" "$tree"
     source_releases_again "$source" "$tree"
-    source_without_archive "$source" "$tree"
 }
 
 # source_read_only ARCHIVE TREE: TREE builds and passes its tests read-only, where root would
@@ -37,17 +37,4 @@ source_releases_again() {
             die "$file differs, released from the unpacked $1"
     done
     echo "released from the unpacked $1: identical"
-}
-
-# source_without_archive ARCHIVE TREE: without ARCHIVE beside it, the release fails, saying so.
-source_without_archive() {
-    rm -- "$work/source/$1"
-    rm -f -- "$2/build/release/SHA256SUMS"
-    if (cd -- "$2" && cmake --build build/release --target dist) >"$work/no-archive.log" 2>&1; then
-        die "a release from an unpacked tree without its archive succeeded"
-    fi
-    # CMake wraps its messages.
-    [[ $(tr -s ' \n' ' ' <"$work/no-archive.log") == *'is unpacked from the source archive of commit'* ]] ||
-        { cat -- "$work/no-archive.log"; die "without its archive, the release failed for another reason"; }
-    echo "without the archive beside it, the release says so"
 }

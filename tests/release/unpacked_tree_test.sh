@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A tree unpacked from a source archive releases that archive, lying beside it, and no other:
-# dist.cmake, with the build's settings and a fixture tree for the source, must refuse an archive
-# beside it that holds another commit's packaging/source_commit, or none, making no artifacts;
-# and must release one of the tree's own commit as it is.
+# dist.cmake, with the build's settings and a fixture tree for the source, must refuse no archive
+# beside it, or one that holds another commit's packaging/source_commit, or none, making no
+# artifacts; and must release one of the tree's own commit as it is.
 # Usage: unpacked_tree_test.sh --cmake=CMAKE --settings=DIST_SETTINGS --dist=DIST_CMAKE
 #            --build=BUILD_DIR. Exits 77 (skipped) before the dist target has run.
 set -euo pipefail
@@ -19,9 +19,10 @@ make_work_dir
 
 tree_commit=0123456789abcdef0123456789abcdef01234567
 other_commit=89abcdef0123456789abcdef0123456789abcdef
-# CASE ARCHIVED_COMMIT STATUS: what the archive beside the tree holds ("none": no source_commit),
-# and how dist.cmake must end.
+# CASE ARCHIVED_COMMIT STATUS: what the archive beside the tree holds ("none": no source_commit;
+# "absent": there is no archive), and how dist.cmake must end.
 cases=(
+    "no_archive absent 1"
     "another_commit $other_commit 1"
     "no_commit none 1"
     "its_commit $tree_commit 0"
@@ -31,10 +32,12 @@ for case in "${cases[@]}"; do
     fixture=$work/$name
     mkdir -p -- "$fixture/tree/packaging" "$fixture/archive/$source_name/packaging" "$fixture/out"
     echo "$tree_commit" >"$fixture/tree/packaging/source_commit"
-    if [ "$archived" != none ]; then
-        echo "$archived" >"$fixture/archive/$source_name/packaging/source_commit"
-    fi
-    tar -czf "$fixture/$source_name.tar.gz" -C "$fixture/archive" -- "$source_name"
+    case $archived in
+    none | absent) ;;
+    *) echo "$archived" >"$fixture/archive/$source_name/packaging/source_commit" ;;
+    esac
+    [ "$archived" = absent ] ||
+        tar -czf "$fixture/$source_name.tar.gz" -C "$fixture/archive" -- "$source_name"
     status=0
     "$cmake" -DSETTINGS="$settings" -DSOURCE_DIR="$fixture/tree" -DOUT_DIR="$fixture/out" -P "$dist" \
         >"$fixture/log" 2>&1 || status=$?
