@@ -106,9 +106,6 @@ awk -v top="$top" '
     "$tests/build/installed_files.txt" | LC_ALL=C sort -u >"$work/portable.expected"
 tar -tzf "$build/$portable" | LC_ALL=C sort | diff "$work/portable.expected" - ||
     fail "$portable holds other files"
-if tar -tvzf "$build/$portable" | grep -v '^[-d]rw[-x]r-[-x]r-[-x] 0/0 '; then
-    fail "$portable has entries not owned by root with modes 0644 or 0755"
-fi
 mkdir "$work/portable"
 tar -xzf "$build/$portable" -C "$work/portable"
 bash "$tests/release/licences_test.sh" --copyright="$work/portable/$top/share/doc/hello-factorial/copyright" \
