@@ -19,6 +19,8 @@
 #       a tool's check: exits 2 saying what is missing.
 #   is_stripped PROGRAM
 #       succeeds when PROGRAM has no symbol table, as it ships.
+#   in_background, expect_status, release_artifact, output_macros
+#       at the end of this file, each with its own comment.
 #
 # Exit statuses, everywhere: 0 a target met or a test passed, 1 missed or failed, 2 cannot measure
 # (a usage error, an input that cannot be read), 77 a test skipped.
