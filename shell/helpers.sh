@@ -19,6 +19,10 @@
 #       a tool's check: exits 2 saying what is missing.
 #   is_stripped PROGRAM
 #       succeeds when PROGRAM has no symbol table, as it ships.
+#   readable FILE...
+#       exits 2 naming the first FILE that is not a file it can read.
+#   runnable PROGRAM
+#       exits 2 naming PROGRAM unless it is an executable file.
 #   in_background, expect_status, release_artifact, output_macros
 #       at the end of this file, each with its own comment.
 #
@@ -80,8 +84,19 @@ make_work_dir() {
     trap helpers_on_exit EXIT
 }
 
+readable() {
+    local file
+    for file in "$@"; do
+        [[ -f $file && -r $file ]] || usage_error "cannot read $file"
+    done
+}
+
+runnable() {
+    [[ -f $1 && -x $1 ]] || usage_error "cannot run $1: not an executable file"
+}
+
 record_key() {
-    [ -r "$1" ] || usage_error "cannot read the build record $1"
+    readable "$1"
     sed -n "s/^$2=//p" -- "$1"
 }
 
@@ -133,7 +148,7 @@ expect_status() {
 # source) that SHA256SUMS lists; exits 2 naming the file unless it lists exactly one.
 release_artifact() {
     local names count
-    [ -r "$1" ] || usage_error "cannot read $1"
+    readable "$1"
     case $2 in
     deb | portable | source) ;;
     *) usage_error "no such kind of release artifact: $2 (deb, portable or source)" ;;
@@ -151,7 +166,7 @@ release_artifact() {
 # output_macros EXPECTED_OUTPUT: the compiler arguments -DHELLO_FACTORIAL_LINE_N="...\n", one a
 # line, that give a C program line N of the output as a string literal (bench/c_*.c take them).
 output_macros() {
-    [ -r "$1" ] || usage_error "cannot read $1"
+    readable "$1"
     # Backslashes and quotes escaped, and question marks, which C11 reads in trigraphs.
     LC_ALL=C sed -e 's/[\\"?]/\\&/g' -e 's/.*/"&\\n"/' -- "$1" |
         LC_ALL=C awk '{ printf "-DHELLO_FACTORIAL_LINE_%d=%s\n", NR, $0 }'

@@ -8,8 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
 declare readme expected_output
 named_args "readme expected_output" "$@"
 export LC_ALL=C
-[ -r "$readme" ] || usage_error "cannot read $readme"
-[ -r "$expected_output" ] || usage_error "cannot read $expected_output"
+readable "$readme" "$expected_output"
 
 shown=$(awk '
     /^```console$/ && !done { inside = 1; next }
