@@ -6,6 +6,11 @@
 #       A NAME without a default must be given. An unknown argument is a usage error.
 #   usage_error MESSAGE...
 #       says MESSAGE, naming the script, on standard error and exits 2: the script cannot measure.
+#   fail MESSAGE...
+#       a test's failure: says "FAIL: MESSAGE" and exits 1.
+#   note_failure MESSAGE...
+#       a test's failure that lets it go on: says "FAIL: MESSAGE" and sets failures to 1; the test
+#       ends with exit "$failures".
 #   make_work_dir
 #       sets work to a new directory in TMPDIR, removed when the script exits, or exits 2 saying
 #       that it cannot make one. Commands for the exit go first through at_exit.
@@ -34,6 +39,16 @@ helpers_name=${0##*/}
 usage_error() {
     echo "$helpers_name: $*" >&2
     exit 2
+}
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+note_failure() {
+    echo "FAIL: $*"
+    failures=1
 }
 
 named_args() {
