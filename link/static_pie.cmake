@@ -1,39 +1,15 @@
-# How the program is linked. A static PIE where the toolchain can link one: no shared C++ library to
-# load and relocate at start-up, ASLR kept. With lld, the functions a run executes are laid out
-# together, in the order that the start-up layout made for this toolchain lists them
-# (link/startup/TOOLCHAIN.order), so start-up faults in fewer pages.
+# How the program is linked: a static PIE where the toolchain can link one, so that no shared C++
+# library is loaded and relocated at start-up, and ASLR is kept; with lld where it links one.
 # This file sets hello_factorial_program_link_options, the link options of the program target.
 # They are not in hello_factorial_options, because the tests link that too, dynamically: glibc
 # 2.36's loader refuses a dynamically linked program whose relocations lld 14 packed, since lld 14
-# does not mark it as needing GLIBC_ABI_DT_RELR. The file also sets what the build record is
-# written from (CMakeLists.txt says what each holds):
-#   hello_factorial_linkage, hello_factorial_linker, hello_factorial_toolchain
-#   hello_factorial_startup_order         the layout's full path, or empty where none applies
-#   hello_factorial_startup_order_note
+# does not mark it as needing GLIBC_ABI_DT_RELR. It also sets hello_factorial_linkage and
+# hello_factorial_linker, which the build record holds.
 include(CheckCXXSourceCompiles)
 
 set(hello_factorial_program_link_options)
 set(hello_factorial_linkage dynamic)
 set(hello_factorial_linker default)
-set(hello_factorial_startup_order)
-set(hello_factorial_startup_order_note "the program is linked dynamically")
-
-# A layout names the C library's and the C++ runtime's own functions, so it fits the versions of
-# both that it was made with; the compiler's predefined macros say which these are.
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/toolchain_probe.cpp "#include <cstddef>\n")
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -E -dM -x c++ ${CMAKE_CURRENT_BINARY_DIR}/toolchain_probe.cpp
-    OUTPUT_VARIABLE predefined RESULT_VARIABLE rc ERROR_QUIET)
-set(hello_factorial_toolchain unknown)
-set(versions)
-foreach(macro IN ITEMS __GLIBC__ __GLIBC_MINOR__ _GLIBCXX_RELEASE)
-    if(rc EQUAL 0 AND predefined MATCHES "#define ${macro} ([0-9]+)\n")
-        list(APPEND versions ${CMAKE_MATCH_1})
-    endif()
-endforeach()
-if(versions MATCHES "^([0-9]+);([0-9]+);([0-9]+)$")
-    set(hello_factorial_toolchain glibc-${CMAKE_MATCH_1}.${CMAKE_MATCH_2}_libstdc++-${CMAKE_MATCH_3})
-endif()
-
 if(NOT HELLO_FACTORIAL_STATIC)
     return()
 endif()
@@ -45,24 +21,21 @@ set(CMAKE_REQUIRED_QUIET ON)
 set(probe_source "#include <iostream>\nint main() { std::cout << 1 << std::endl; }")
 set(linker)
 if(HELLO_FACTORIAL_LLD)
-    find_program(HELLO_FACTORIAL_LD_LLD NAMES ld.lld DOC "lld, which lays out the Release program")
+    find_program(HELLO_FACTORIAL_LD_LLD NAMES ld.lld DOC "lld, which links the static PIE")
     if(NOT HELLO_FACTORIAL_LD_LLD)
-        set(no_lld "lld is not installed (Debian package lld)")
+        message(STATUS "hello-factorial: lld is not installed (Debian package lld); "
+            "linking with the default linker")
     else()
         set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld -static-pie "LINKER:--fatal-warnings")
         check_cxx_source_compiles("${probe_source}" HELLO_FACTORIAL_HAVE_LLD_STATIC_PIE)
         if(HELLO_FACTORIAL_HAVE_LLD_STATIC_PIE)
             set(linker -fuse-ld=lld)
+            set(hello_factorial_linker lld)
         else()
-            set(no_lld "lld cannot link a static PIE here")
+            message(STATUS "hello-factorial: lld cannot link a static PIE here; "
+                "linking with the default linker")
         endif()
     endif()
-    if(NOT linker)
-        message(STATUS
-            "hello-factorial: ${no_lld}; linking with the default linker, without a start-up layout")
-    endif()
-else()
-    set(no_lld "HELLO_FACTORIAL_LLD is OFF")
 endif()
 if(NOT linker)
     set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie "LINKER:--fatal-warnings")
@@ -97,40 +70,3 @@ set(hello_factorial_linkage static-pie)
 # Dropping the unused parts of the static libraries also trims the pages touched at start-up.
 list(APPEND hello_factorial_program_link_options
     ${linker} -static-pie "LINKER:--gc-sections" ${packed_relocs})
-
-set(HELLO_FACTORIAL_STARTUP_ORDER "" CACHE FILEPATH
-    "The start-up layout lld applies to the Release program (default: link/startup/TOOLCHAIN.order)")
-if(NOT linker)
-    set(hello_factorial_startup_order_note "${no_lld}")
-    return()
-endif()
-set(hello_factorial_linker lld)
-if(HELLO_FACTORIAL_STARTUP_ORDER)
-    set(order ${HELLO_FACTORIAL_STARTUP_ORDER})
-    if(NOT EXISTS "${order}" OR IS_DIRECTORY "${order}")
-        message(FATAL_ERROR "HELLO_FACTORIAL_STARTUP_ORDER names no file: ${order}")
-    endif()
-else()
-    set(order ${CMAKE_CURRENT_LIST_DIR}/startup/${hello_factorial_toolchain}.order)
-endif()
-if(NOT EXISTS ${order})
-    string(CONCAT hello_factorial_startup_order_note
-        "no start-up layout fits this toolchain (${hello_factorial_toolchain}): "
-        "make one with link/make_startup_order")
-    message(STATUS "hello-factorial: ${hello_factorial_startup_order_note}")
-    return()
-endif()
-# The layout lists the functions of the Release program built with g++. Another build type makes
-# other functions of the program's own code (g++ -O2 makes clones such as a .isra.0 of std::endl),
-# so lld would warn that the layout names functions the program lacks: the layout applies to the
-# Release build only. Another compiler names a few of the program's own functions otherwise too,
-# so lld is told not to warn about those there.
-if(CMAKE_CONFIGURATION_TYPES OR CMAKE_BUILD_TYPE STREQUAL "Release")
-    set(hello_factorial_startup_order ${order})
-    set(hello_factorial_startup_order_note)
-else()
-    set(hello_factorial_startup_order_note "a start-up layout applies to the Release build only")
-endif()
-list(APPEND hello_factorial_program_link_options
-    "$<$<CONFIG:Release>:LINKER:--symbol-ordering-file=${order}>"
-    "$<$<AND:$<CONFIG:Release>,$<NOT:$<CXX_COMPILER_ID:GNU>>>:LINKER:--no-warn-symbol-ordering>")

@@ -4,13 +4,10 @@
 # Usage: cmake -DRECORD=build-record.txt -P build_record.cmake
 cmake_minimum_required(VERSION 3.20)
 
-set(keys linkage linker toolchain cxx_compiler startup_layout startup_layout_note)
+set(keys linkage linker cxx_compiler)
 set(linkage_form "^(static-pie|dynamic)$")
 set(linker_form "^(lld|default)$")
-set(toolchain_form "^(glibc-[0-9]+\\.[0-9]+_libstdc\\+\\+-[0-9]+|unknown)$")
 set(cxx_compiler_form "^/.+$")
-set(startup_layout_form "^(none|.+\\.order)$")
-set(startup_layout_note_form "")
 
 file(STRINGS "${RECORD}" lines)
 foreach(key IN LISTS keys)
@@ -35,10 +32,8 @@ list(LENGTH keys wanted)
 if(NOT count EQUAL wanted)
     message(FATAL_ERROR "${RECORD} has ${count} lines, not ${wanted}:\n${lines}")
 endif()
-# A record without a layout must say why it has none; a record with one must leave the note empty.
-if((startup_layout STREQUAL "none" AND startup_layout_note STREQUAL "") OR
-    (NOT startup_layout STREQUAL "none" AND NOT startup_layout_note STREQUAL ""))
-    message(FATAL_ERROR
-        "${RECORD}: startup_layout=${startup_layout} with startup_layout_note='${startup_layout_note}'")
+# lld links only a static PIE.
+if(linkage STREQUAL "dynamic" AND linker STREQUAL "lld")
+    message(FATAL_ERROR "${RECORD}: a dynamic program linked by lld")
 endif()
-message(STATUS "${RECORD}: ${linkage}, linked by ${linker}, for ${toolchain}, layout ${startup_layout}")
+message(STATUS "${RECORD}: ${linkage}, linked by ${linker}")
