@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2034,SC2154 # the variables set here or by .ci/run, read there
-# What .ci/run and its gates (.ci/gates/NAME.sh) share; tests/ci/ sources it too. Before a gate
-# runs, .ci/run sets work (the run's work directory), tree (the clone of the one tree every gate
-# tests, where each gate starts), release_base (where the release build is kept) and ci_dir.
+# What .ci/run and its gates (.ci/gates/NAME.sh) share; tests/ci/ sources it too. .ci/run sets
+# ci_dir and work (the run's work directory), and snapshot_tree sets tree (the clone of the one
+# tree every gate tests). Each gate runs in a process of its own (run_gate), in a clone of that
+# tree, with work set to a directory of its own; run_work is then the run's.
 
 # die MESSAGE...: the one closing line of a gate that fails (current_gate names it), or of the run.
 die() {
@@ -10,49 +11,232 @@ die() {
     exit 1
 }
 
-# run_gate GATE: the gate, in the subshell it is called in, ending with one ".ci/run:" line when
-# it fails.
+# needs TOOL PACKAGE...: dies naming the first TOOL that is not installed, and its Debian PACKAGE.
+needs() {
+    while [ $# -gt 1 ]; do
+        command -v "$1" >/dev/null || die "needs $1, which is not installed (Debian package $2)"
+        shift 2
+    done
+}
+
+# run_traps: every way the run ends says why; a signal ends what it runs first (stop_child).
+run_traps() {
+    trap 'on_signal INT 130' INT
+    trap 'on_signal TERM 143' TERM
+    trap 'on_signal HUP 129' HUP
+    trap 'echo ".ci/run: stopped: $BASH_COMMAND exited $?" >&2' ERR
+    trap 'rm -rf --one-file-system -- "${work:-/nonexistent}"' EXIT
+}
+on_signal() {
+    trap '' INT TERM HUP
+    trap - ERR
+    stop_child
+    echo ".ci/run: ended by SIG$1${running:+ during $running}, which was stopped" >&2
+    exit "$2"
+}
+
+# in_group LIMIT COMMAND...: COMMAND, within LIMIT seconds, as a process group of its own (as
+# timeout makes it) in the background, so that a signal to the run is taken at once; child is its
+# PID while it runs. Returns its status: 124 where it ran past LIMIT.
+in_group() {
+    local status=0
+    timeout -k 10 "$1" "${@:2}" &
+    child=$!
+    wait "$child" || status=$?
+    child=
+    return "$status"
+}
+# stop_child: the running group gets SIGTERM, which timeout passes on, and then, after ten seconds
+# at most, SIGKILL, as do any of its processes still left.
+stop_child() {
+    local tries=0
+    [ -n "${child:-}" ] || return 0
+    kill -TERM -- "$child" 2>/dev/null || true
+    while alive "$child" && [ $((tries += 1)) -le 100 ]; do sleep 0.1; done
+    kill -KILL -- "-$child" 2>/dev/null || true
+    wait "$child" 2>/dev/null || true
+}
+
+# alive PID: the process PID runs, and has not merely ended unreaped (a zombie).
+alive() {
+    local stat
+    stat=$(cat -- "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
+}
+
+# The table of gates, .ci/gates.txt: gate_names lists them; gate_field GATE N prints field N of
+# GATE's line (2: root or -, 3: the time limit, 4: what it checks, the rest of the line) and fails
+# where there is no such gate.
+gate_names() { awk '!/^#/ && NF { print $1 }' "$ci_dir/gates.txt"; }
+gate_field() {
+    awk -v gate="$1" -v n="$2" '
+        !/^#/ && $1 == gate { found = 1; if (n < 4) print $n; else { sub(/^[^ ]+ +[^ ]+ +[^ ]+ +/, ""); print } }
+        END { exit !found }' "$ci_dir/gates.txt"
+}
+list_gates() {
+    local gate root
+    [ -n "$(gate_names)" ] || die "no gate to list: $ci_dir/gates.txt lists none"
+    for gate in $(gate_names); do
+        root=
+        if [ "$(gate_field "$gate" 2)" = root ]; then root=" [root]"; fi
+        printf '%-16s %s%s\n' "$gate" "$(gate_field "$gate" 4)" "$root"
+    done
+}
+
+# select_gates GATE...: sets selected to the gates named, or else to all, once each is known to
+# exist, to have a well-formed line and to be one this user may run.
+select_gates() {
+    local gate needs_root=()
+    selected=("$@")
+    [ $# -gt 0 ] || mapfile -t selected < <(gate_names)
+    [ ${#selected[@]} -gt 0 ] || die "no gate to run: $ci_dir/gates.txt lists none"
+    for gate in "${selected[@]}"; do
+        gate_field "$gate" 1 >/dev/null || die "no such gate: '$gate' (.ci/run --list names them)"
+        [[ $(gate_field "$gate" 2) =~ ^(-|root)$ && $(gate_field "$gate" 3) =~ ^[1-9][0-9]*$ ]] ||
+            die "the line of $gate in $ci_dir/gates.txt is not NAME, - or root, a time limit, what"
+        if [ "$(gate_field "$gate" 2)" = root ]; then needs_root+=("$gate"); fi
+    done
+    [ "$(id -u)" -eq 0 ] || [ ${#needs_root[@]} -eq 0 ] || die "these gates need root: ${needs_root[*]}"
+}
+
+make_run_dir() { work=$(mktemp -d) || die "cannot make a work directory in ${TMPDIR:-/tmp}"; }
+
+# snapshot_tree: clones into tree the one tree every gate tests: HEAD, or, where tracked files have
+# changed, the work tree's tracked files as they are now, saying which before any gate runs, and
+# naming the files git does not track, which no gate sees. The index is read, never written.
+snapshot_tree() {
+    local index=$work/index snapshot commit untracked
+    needs git git
+    tree=$work/tree
+    cp -- "$(git rev-parse --git-path index)" "$index"
+    GIT_INDEX_FILE=$index git add -u
+    snapshot=$(GIT_INDEX_FILE=$index git write-tree)
+    commit=$(git rev-parse HEAD)
+    if [ "$snapshot" != "$(git rev-parse 'HEAD^{tree}')" ]; then
+        commit=$(git -c user.name=.ci/run -c user.email=ci@localhost commit-tree -p HEAD \
+            -m "the work tree, as .ci/run found it" "$snapshot")
+        echo "== uncommitted changes to tracked files: every gate tests the work tree as it is now" \
+            "(commit $commit), not HEAD"
+    else
+        echo "== every gate tests HEAD, $commit"
+    fi
+    untracked=$(git ls-files --others --exclude-standard)
+    if [ -n "$untracked" ]; then
+        echo "== left out, as git does not track them (git add them to test them):"
+        printf '   %s\n' "$untracked"
+    fi
+    git clone -q --no-checkout -- "$PWD" "$tree"
+    git -C "$tree" fetch -q origin "$commit"
+    git -C "$tree" -c advice.detachedHead=false checkout -q --detach "$commit"
+}
+
+# run_gates GATE...: each gate in a process group of its own (run_gate), within its time limit,
+# named before it starts; then the run's verdict, its last line.
+run_gates() {
+    local gate limit status failed=() count=0
+    for gate; do
+        echo
+        echo "== gate $gate: $(gate_field "$gate" 4)"
+        limit=$(gate_field "$gate" 3)
+        count=$((count + 1))
+        clone_tree "$tree" "$work/gates/$count-$gate/tree"
+        running="gate $gate" status=0
+        # shellcheck disable=SC2016 # the gate's shell expands its own
+        in_group "$limit" bash -c '{ cd -- "$3/tree" && source shell/helpers.sh && source .ci/lib.sh; } ||
+            { echo ".ci/run: gate $1: cannot start" >&2; exit 1; }
+            run_gate "$@"' bash "$gate" "$work" "$work/gates/$count-$gate" || status=$?
+        running=
+        case $status in
+        0) ;;
+        124) echo ".ci/run: gate $gate: ran past its time limit of $limit s, and was stopped" >&2 ;;
+        1) ;;
+        *) echo ".ci/run: gate $gate: ended with status $status" >&2 ;;
+        esac
+        [ "$status" -eq 0 ] || failed+=("$gate")
+    done
+    echo
+    [ ${#failed[@]} -eq 0 ] || die "failed: ${failed[*]} (${#failed[@]} of $# gates)"
+    echo "== .ci/run: passed: $*"
+}
+# run_gate GATE RUN_WORK GATE_WORK: the gate, in its clone of the tree, ending with one ".ci/run:"
+# line when it fails.
 run_gate() {
-    current_gate=$1
-    set -eE
+    current_gate=$1 run_work=$2 work=$3 tree=$2/tree ci_dir=$PWD/.ci
+    set -eEuo pipefail
     trap 'gate_failure="$BASH_COMMAND exited $?"' ERR
     trap 'gate_end $?' EXIT
-    cd -- "$tree"
+    # shellcheck source=/dev/null
+    source "$ci_dir/gates/$1.sh"
     "gate_$1"
 }
 gate_end() {
     [ "$1" -ne 0 ] || return 0
     [ -n "${died:-}" ] || echo ".ci/run: gate $current_gate: failed: ${gate_failure:-status $1}" >&2
+    exit 1
 }
 
-# run_gates GATE...: each gate in a subshell of its own (run_gate), named before it starts, and
-# what it left mounted taken down after; sets failed to those that fail. Its status is never tested,
-# where set -e would hold in no gate.
-run_gates() {
-    local gate status
-    failed=()
-    for gate; do
+# run_in_roots SUITE...: every gate in a fresh root of each SUITE (in_root); then the run's verdict.
+run_in_roots() {
+    local suite failed_in=()
+    [ $# -gt 0 ] || die "releases, at the top of .ci/run, names no Debian release"
+    host_has mmdebstrap mmdebstrap
+    for suite; do
         echo
-        echo "== gate ${inside:+(in $inside) }$gate: $(gate_about "$gate")"
-        set +e
-        (run_gate "$gate")
-        status=$?
-        set -e
-        drop_gate_mounts || die "cannot take down what gate $gate mounted"
-        [ "$status" -eq 0 ] || failed+=("$gate")
+        echo "== $suite: every gate, in a fresh minimal root"
+        running="the $suite root"
+        if in_root "$suite"; then echo "== $suite: every gate passed"; else failed_in+=("$suite"); fi
+        running=
     done
+    echo
+    [ ${#failed_in[@]} -eq 0 ] || die "failed in the fresh root of: ${failed_in[*]}"
+    echo "== .ci/run: every gate passed in a fresh root of: $*"
+}
+# in_root SUITE: makes a minimal root of SUITE from the package archive, installs the package line
+# there as a user would (as root, without sudo), and runs every gate in it, in a PID and mount
+# namespace of its own, which ends with its last process.
+# It is called as a condition, where set -e does not hold: each step is checked.
+in_root() {
+    local root=$work/root-$1 limit install_line gates
+    if ! quietly "mmdebstrap-$1" in_group 1800 mmdebstrap --variant=minbase "$1" "$root"; then
+        echo ".ci/run: $1: mmdebstrap could not make a root from the package archive" >&2
+        return 1
+    fi
+    # The root reaches the package archive as this machine does. APT takes the package line as a
+    # user at its prompt would: yes.
+    { cp -- /etc/resolv.conf "$root/etc/resolv.conf" &&
+        echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/90assume-yes" &&
+        clone_tree "$tree" "$root/src"; } || { echo ".ci/run: $1: cannot set up the root" >&2; return 1; }
+    install_line=$(package_line)
+    install_line=${install_line//sudo /}
+    mapfile -t gates < <(gate_names)
+    echo "$1, as root: $install_line"
+    limit=$(awk '!/^#/ && NF { sum += $3 } END { print sum + 1800 }' "$ci_dir/gates.txt")
+    # shellcheck disable=SC2016 # the inner shells expand their own
+    in_group "$limit" unshare --mount --pid --fork --kill-child sh -c 'mount --bind "$1" "$1" &&
+        mount -t proc proc "$1/proc" && mount --rbind /dev "$1/dev" && mount -t tmpfs tmpfs "$1/dev/shm" &&
+        mount -t tmpfs tmpfs "$1/tmp" && root=$1 && shift &&
+        exec chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TMPDIR=/tmp \
+            DEBIAN_FRONTEND=noninteractive bash -c "timeout 1800 sh -c \"\$1\" >/var/log/ci-install.log 2>&1 ||
+                { cat /var/log/ci-install.log; echo \".ci/run: the package line failed\" >&2; exit 1; }
+                cd /src && shift && exec bash .ci/run \"\$@\"" bash "$@"' \
+        sh "$root" "$install_line" "${gates[@]}"
+}
+# host_has TOOL PACKAGE: installs PACKAGE where TOOL is missing, waiting up to ten minutes for APT's
+# lock.
+host_has() {
+    command -v "$1" >/dev/null && return 0
+    echo "== installing $2, which this machine lacks"
+    { apt-get -qq -o DPkg::Lock::Timeout=600 update &&
+        DEBIAN_FRONTEND=noninteractive apt-get -qq -o DPkg::Lock::Timeout=600 install -y \
+            --no-install-recommends "$2"; } >"$work/install-$2.log" 2>&1 ||
+        { cat -- "$work/install-$2.log"; die "needs $1, and apt-get could not install $2"; }
 }
 
 # package_line: the contributors' guide's package line, as one line.
 package_line() {
     sed -n '/^sudo apt-get update && sudo apt-get install /,/[^\\]$/p' CONTRIBUTING.md |
         sed 's/\\$//' | tr -s ' \n' ' '
-}
-
-# interrupt_traps: an interrupted run fails, whatever its gates had reached.
-interrupt_traps() {
-    trap 'echo ".ci/run: interrupted" >&2; exit 130' INT
-    trap 'echo ".ci/run: terminated" >&2; exit 143' TERM
 }
 
 # quietly NAME COMMAND...: runs COMMAND, its output kept in the work directory as NAME.log and
@@ -63,23 +247,6 @@ quietly() {
     "$@" >"$log" 2>&1 || status=$?
     [ "$status" -eq 0 ] || cat -- "$log"
     return "$status"
-}
-
-# control pass|miss WHAT COMMAND...: one of CI's controls. COMMAND, a check, must pass (status 0)
-# or miss (status 1, and nothing else: 2 says it could not measure); its output is printed only
-# when it does not.
-control() {
-    local want=$1 what=$2 status=0
-    shift 2
-    "$@" >"$work/control.log" 2>&1 || status=$?
-    case $want:$status in
-        pass:0) echo "passes, as it should: $what" ;;
-        miss:1) echo "misses, as it should (expected): $what" ;;
-        *)
-            cat -- "$work/control.log"
-            die "$what: the check exited $status, where it should $want"
-            ;;
-    esac
 }
 
 # workflow PRESET: the steps of the workflow PRESET in CMakePresets.json, run one by one, each
@@ -107,50 +274,18 @@ workflow() {
 # clone_tree SOURCE DEST: a clone of SOURCE's HEAD, which is detached where the tree is not a commit.
 clone_tree() { git -c advice.detachedHead=false -c init.defaultBranch=tree clone -q -- "$1" "$2"; }
 
-# release_paths BASE: the release build, shared by the gates that take it, kept in BASE: the release
-# workflow in a clone of the tree, release_tree, its build in release, made again only when what it
-# was made from differs (release_key).
-release_paths() {
-    release_base=$1 release_tree=$1/one release=$1/one/build/release release_key=$1/one.made_from
-}
-
-# take_release: makes the release build where it is missing or stale, dated by its commit
-# (SOURCE_DATE_EPOCH, for that build alone). It is stale when it was made from another commit (the
-# source archive names its commit) or with other packages installed (the toolchain). As root, the
-# gate then sees it through an overlay whose writes end with the gate (drop_gate_mounts), so that
-# no gate changes what the next one takes.
+# take_release: sets release_tree, a clone of the tree, and release, its release build, made by the
+# release workflow the first time a gate of the run takes it, dated by its commit. No gate changes
+# it. Once it has failed, or been cut short, every gate that takes it fails at once.
 take_release() {
-    local made_from
-    if mountpoint -q -- "$release_base"; then return 0; fi
-    made_from="$(git rev-parse HEAD) $(LC_ALL=C dpkg-query -W -f '${Package} ${Version}\n' |
-        sha256sum | cut -d' ' -f1)"
-    if [ "$(cat -- "$release_key" 2>/dev/null)" != "$made_from" ]; then
-        rm -rf --one-file-system -- "$release_base"
-        mkdir -p -- "$release_base"
-        clone_tree "$tree" "$release_tree"
-        (cd -- "$release_tree" && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) workflow release) ||
-            die "the release workflow failed"
-        echo "$made_from" >"$release_key"
-    fi
-    [ "$(id -u)" -eq 0 ] || return 0
-    # The overlay's options name the build through a path of the run's own: the checkout's may hold
-    # a comma.
-    mkdir -p -- "$work/release/lower" "$work/release/upper" "$work/release/work"
-    mount --bind -- "$release_base" "$work/release/lower"
-    mount -t overlay overlay -o "lowerdir=$work/release/lower,upperdir=$work/release/upper" \
-        -o "workdir=$work/release/work" "$release_base"
-}
-
-# drop_gate_mounts: takes down what a gate mounted and left: its overlay of the release build, with
-# what it wrote there, and anything under the work directory, the deepest first.
-drop_gate_mounts() {
-    local target
-    [ "$(id -u)" -eq 0 ] || return 0
-    if [ -d "$work/release" ] && mountpoint -q -- "$release_base"; then umount -- "$release_base"; fi
-    LC_ALL=C findmnt -rn -o TARGET | while IFS= read -r target; do printf '%b\n' "$target"; done |
-        awk -v w="$work/" 'index($0, w) == 1' | LC_ALL=C sort -r |
-        while IFS= read -r target; do umount -- "$target"; done
-    rm -rf --one-file-system -- "$work/release"
+    release_tree=$run_work/release release=$run_work/release/build/release
+    [ ! -e "$run_work/release.failed" ] || die "the release workflow failed in an earlier gate"
+    [ ! -e "$run_work/release.made" ] || return 0
+    touch -- "$run_work/release.failed"
+    clone_tree "$tree" "$release_tree"
+    (cd -- "$release_tree" && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) workflow release) ||
+        die "the release workflow failed"
+    mv -- "$run_work/release.failed" "$run_work/release.made"
 }
 
 # release_epoch: the date the release build is made with, its commit's.
@@ -172,11 +307,9 @@ memcheck_build() {
 # a file that such a name split at its space would name, with its dev workflow run.
 any_checkout() {
     any_checkout_dir="$work/paths/it's checkout"
-    [ ! -e "$work/paths/tested" ] || return 0
     mkdir -p -- "$work/paths"
     touch -- "$work/paths/it's"
     clone_tree "$tree" "$any_checkout_dir"
     (cd -- "$any_checkout_dir" && workflow dev) || die "the dev workflow failed in $any_checkout_dir"
     [ -e "$work/paths/it's" ] || die "the dev workflow deleted a file beside its checkout"
-    touch -- "$work/paths/tested"
 }

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 gate_cppcheck() {
     local help exhaustive=()
+    needs cppcheck cppcheck
     memcheck_build || die "the build failed"
     # Every branch analysed, where this cppcheck can be asked to (2.11 and later); it otherwise stops
     # short and says so.

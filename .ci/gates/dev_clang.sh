@@ -1,2 +1,5 @@
 # shellcheck shell=bash
-gate_dev_clang() { workflow dev-clang || die "the dev-clang workflow failed"; }
+gate_dev_clang() {
+    needs clang++ clang
+    workflow dev-clang || die "the dev-clang workflow failed"
+}

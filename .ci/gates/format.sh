@@ -1,6 +1,7 @@
 # shellcheck shell=bash disable=SC2154 # .ci/run sets work
 gate_format() {
     local files
+    needs clang-format clang-format
     mapfile -t files < <(git ls-files -- '*.cpp' '*.h' '*.c')
     clang-format --dry-run --Werror -- "${files[@]}" ||
         die "clang-format: the files above are not formatted (clang-format -i FILE formats one)"

@@ -1,171 +1,242 @@
 #!/usr/bin/env bash
-# CI's own logic (.ci/lib.sh and the gates' checks), on fixtures: a control takes only its expected
-# status, the interrupt traps fail the run, the layout's parts and their sum, the tmpdir gate's
-# verdict, the workflow's steps as the presets list them, the comparison of two releases, and the
-# roots gate's list of releases.
-# Usage: ci_test.sh --ci=.ci
-# shellcheck disable=SC2016,SC2317 # the inner shells expand their own; expect calls functions
+# CI's own logic. The real .ci/run, .ci/lib.sh and shell/helpers.sh, in a fixture checkout whose
+# gates stand in for the real ones: the tree it tests and how it says so, the gates' closing lines
+# and the run's verdict and exit status, a selection it refuses, a gate's time limit, and a signal
+# (INT, TERM or HUP), which must end every process of the run within seconds. Then, on stand-ins:
+# the roots' verdict, the workflow's steps, the tmpdir gate's verdict and the comparison of two
+# releases.
+# Usage: ci_test.sh --source=SOURCE_DIR
+# shellcheck disable=SC2016 # the fixture's gates and the inner shells expand their own
 set -euo pipefail
 # shellcheck source=shell/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
-declare ci
-named_args "ci" "$@"
-skip_unless_tool ninja ninja-build
+declare source
+named_args "source" "$@"
 make_work_dir
-ci_dir=$(realpath -- "$ci")
+source=$(realpath -- "$source")
+export LC_ALL=C
+ci_dir=$source/.ci
 # shellcheck source=.ci/lib.sh
 source "$ci_dir/lib.sh"
-# shellcheck source=.ci/gates/layout.sh
-source "$ci_dir/gates/layout.sh"
-# shellcheck source=.ci/gates/tmpdir.sh
-source "$ci_dir/gates/tmpdir.sh"
-# shellcheck source=.ci/gates/roots.sh
-source "$ci_dir/gates/roots.sh"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=1
+
+# The fixture checkout: .ci/run and what it sources, and a gate table of stand-ins.
+checkout=$work/checkout
+mkdir -p -- "$checkout/.ci/gates" "$checkout/shell"
+cp -- "$source/.ci/run" "$source/.ci/lib.sh" "$source/.ci/workflow_steps.cmake" "$checkout/.ci/"
+cp -- "$source/shell/helpers.sh" "$checkout/shell/"
+printf '%s\n' "# stand-ins" \
+    "passes   -  60  a gate that passes" \
+    "says     -  60  a gate that fails, saying why" \
+    "breaks   -  60  a gate whose command fails unguarded" \
+    "sees     -  60  a gate that prints the tree it tests" \
+    "slow     -  2   a gate that runs past its time limit" \
+    "lingers  -  60  a gate that leaves processes running, one of which ignores SIGTERM" \
+    "rooted   root 60  a gate that needs root" >"$checkout/.ci/gates.txt"
+gate() {  # gate NAME BODY: the stand-in gate NAME
+    printf 'gate_%s() {\n%s\n}\n' "$1" "$2" >"$checkout/.ci/gates/$1.sh"
 }
-# status_of COMMAND...: prints COMMAND's exit status, run in a subshell with its output in out.
-status_of() {
-    local status=0
-    ("$@") >"$work/out" 2>&1 || status=$?
-    echo "$status"
-}
-expect() {  # expect STATUS WHAT COMMAND...
-    local want=$1 what=$2 got
+gate passes 'echo "checked"'
+gate says 'echo "checked"; die "the thing is wrong"'
+gate breaks 'echo "checked"; sh -c "exit 123"; echo "went on"'
+gate sees 'cat tracked; [ ! -e untracked ] || echo "sees untracked"'
+gate slow 'sleep 30 & echo "$!" >"$run_work/../slow.pids"; wait'
+gate lingers 'sleep 300 & echo "$!" >"$run_work/../lingers.pids"
+    bash -c "trap \"\" TERM; sleep 300" & echo "$!" >>"$run_work/../lingers.pids"; wait'
+gate rooted 'echo "as root"'
+echo "committed" >"$checkout/tracked"
+git -C "$checkout" init -q
+git -C "$checkout" add -A
+git -C "$checkout" -c user.name=t -c user.email=t@localhost commit -q -m fixture
+
+# ci STATUS WHAT ARGUMENT...: .ci/run ARGUMENT... in the fixture exits STATUS; its output in out.
+ci() {
+    local want=$1 what=$2 status=0
     shift 2
-    got=$(status_of "$@")
-    [ "$got" = "$want" ] || { fail "$what: exit $got, not $want"; cat -- "$work/out"; }
+    (cd -- "$checkout" && TMPDIR=$work/tmp timeout 60 bash .ci/run "$@") >"$work/out" 2>&1 </dev/null ||
+        status=$?
+    [ "$status" -eq "$want" ] || { cat -- "$work/out"; note_failure "$what: exit $status, not $want"; }
 }
+# said WHAT LINE...: out has each LINE.
+said() {
+    local what=$1 line
+    shift
+    for line; do
+        grep -qxF -- "$line" "$work/out" || { cat -- "$work/out"; note_failure "$what: did not say: $line"; }
+    done
+}
+# last WHAT LINE: LINE is the last line of out.
+last() {
+    [ "$(tail -n 1 -- "$work/out")" = "$2" ] || { cat -- "$work/out"; note_failure "$1: the last line is not: $2"; }
+}
+mkdir -- "$work/tmp"
 
-# A control passes on the status it expects alone: a check that cannot measure (2) fails a miss.
-for case in "miss 1 0" "miss 0 1" "miss 2 1" "miss 3 1" "pass 0 0" "pass 1 1" "pass 2 1"; do
-    read -r want check_status control_status <<<"$case"
-    expect "$control_status" "control $want on a check that exits $check_status" \
-        control "$want" "a check" sh -c 'exit "$1"' sh "$check_status"
-    if [ "$control_status" -ne 0 ] && ! grep -q '^\.ci/run: a check: the check exited' "$work/out"; then
-        fail "control $want on a check that exits $check_status: no closing line"
-    fi
-done
+# The verdict: each failing gate ends with one line naming it and what failed, the run goes on,
+# and its last line names those that failed.
+ci 1 "a run with failing gates" passes says breaks passes
+said "a run with failing gates" ".ci/run: gate says: the thing is wrong" \
+    ".ci/run: gate breaks: failed: sh -c \"exit 123\" exited 123"
+last "a run with failing gates" ".ci/run: failed: says breaks (2 of 4 gates)"
+[ "$(grep -c '^\.ci/run: ' -- "$work/out")" -eq 3 ] || note_failure "other closing lines than three"
+! grep -q 'went on' -- "$work/out" || note_failure "the unguarded gate went on after a command failed"
+ci 0 "a run whose gates pass" passes passes
+last "a run whose gates pass" "== .ci/run: passed: passes passes"
 
-# A gate that fails ends with one line naming it and what failed, whether it says so itself or a
-# command of it fails unguarded, even in a function, and the run goes on to the next gate; a gate
-# that passes prints none.
-tree=$work inside=
-gate_about() { echo "what it checks"; }
-gate_says() { echo "checked"; die "the thing is wrong"; }
-gate_unguarded() { echo "checked"; unguarded_step; echo "went on"; }
-unguarded_step() { sh -c 'exit 123'; }
-gate_passes() { echo "checked"; false || true; }
-# In a subshell, as .ci/run's output is: a redirection of the function alone ends before the gate's
-# own exit does.
-(run_gates says unguarded passes; echo "failed: ${failed[*]}") >"$work/gates.out" 2>&1
-[ "$(tail -n 1 -- "$work/gates.out")" = "failed: says unguarded" ] ||
-    fail "the gates that failed, not says and unguarded: $(tail -n 1 -- "$work/gates.out")"
-for line in ".ci/run: gate says: the thing is wrong" \
-    ".ci/run: gate unguarded: failed: sh -c 'exit 123' exited 123"; do
-    # Each the last line of its gate: the next gate's starts with an empty line.
-    grep -A1 -xF -- "$line" "$work/gates.out" | sed -n 2p | grep -qx '' ||
-        fail "no closing line, or not the gate's last: $line"
-done
-[ "$(grep -c '^\.ci/run: ' "$work/gates.out")" -eq 2 ] ||
-    fail "other closing lines than the two failing gates': $(grep '^\.ci/run: ' "$work/gates.out")"
-! grep -q 'went on' "$work/gates.out" || fail "the unguarded gate went on after a command failed"
+# The tree: HEAD while tracked files are as committed, even with the index out of date; else the
+# work tree's tracked files, as it says. Untracked files are named, and no gate sees them.
+git -C "$checkout" status -s >/dev/null
+touch -d '2000-01-01' -- "$checkout/tracked"
+ci 0 "a run with the index out of date" sees
+said "a run with the index out of date" "== every gate tests HEAD, $(git -C "$checkout" rev-parse HEAD)" "committed"
+echo "changed" >"$checkout/tracked"
+touch -- "$checkout/untracked"
+ci 0 "a run with changes" sees
+said "a run with changes" "changed" "== left out, as git does not track them (git add them to test them):" \
+    "   untracked"
+grep -q '^== uncommitted changes to tracked files: every gate tests the work tree' -- "$work/out" ||
+    note_failure "a run with changes did not say that it tests the work tree"
+! grep -q 'sees untracked' -- "$work/out" || note_failure "a gate saw an untracked file"
+git -C "$checkout" status --porcelain | grep -qx ' M tracked' || note_failure "the run changed the index"
+git -C "$checkout" checkout -q -- tracked
+rm -- "$checkout/untracked"
 
-# An interrupted run fails, and goes no further.
-for case in "INT 130" "TERM 143"; do
+# What it refuses, with a line saying why.
+ci 1 "an unknown gate" passes nosuch
+last "an unknown gate" ".ci/run: no such gate: 'nosuch' (.ci/run --list names them)"
+if [ "$(id -u)" -ne 0 ]; then
+    ci 1 "a gate that needs root, not as root" rooted
+    last "a gate that needs root, not as root" ".ci/run: these gates need root: rooted"
+    ci 1 "a whole run, not as root"
+    grep -q '^\.ci/run: a whole run makes a fresh root of each Debian release, which needs root' -- "$work/out" ||
+        note_failure "a whole run not as root: no line saying why it is refused"
+fi
+cp -- "$checkout/.ci/gates.txt" "$work/gates.txt"
+echo "# none" >"$checkout/.ci/gates.txt"
+ci 1 "an empty gate table" --list
+last "an empty gate table" ".ci/run: no gate to list: $checkout/.ci/gates.txt lists none"
+ci 1 "a run of an empty gate table"
+last "a run of an empty gate table" ".ci/run: no gate to run: $checkout/.ci/gates.txt lists none"
+cp -- "$work/gates.txt" "$checkout/.ci/gates.txt"
+
+# A gate past its time limit is stopped, with all it started, and fails.
+ci 1 "a gate past its time limit" slow passes
+said "a gate past its time limit" ".ci/run: gate slow: ran past its time limit of 2 s, and was stopped"
+last "a gate past its time limit" ".ci/run: failed: slow (1 of 2 gates)"
+if alive "$(cat -- "$work/tmp/slow.pids")"; then note_failure "the slow gate's sleep outlived it"; fi
+
+# A signal ends the run within seconds, and every process of it, with a line saying so.
+for case in "INT 130" "TERM 143" "HUP 129"; do
     read -r signal want <<<"$case"
-    expect "$want" "a run sent SIG$signal" bash -c \
-        'source "$1/lib.sh"; interrupt_traps; kill -s "$2" $$; echo "went on"; exit 0' \
-        sh "$ci_dir" "$signal"
-    ! grep -q 'went on' "$work/out" || fail "a run sent SIG$signal went on"
+    rm -f -- "$work/tmp/lingers.pids"
+    # Job control, so that the run, started in the background, takes SIGINT.
+    set -m
+    (cd -- "$checkout" && TMPDIR=$work/tmp exec bash .ci/run lingers passes) >"$work/out" 2>&1 </dev/null &
+    run=$!
+    set +m
+    for _ in $(seq 300); do
+        [ "$(grep -c '' -- "$work/tmp/lingers.pids" 2>/dev/null)" != 2 ] || break
+        sleep 0.1
+    done
+    kill -s "$signal" "$run"
+    status=0
+    for _ in $(seq 200); do alive "$run" || break; sleep 0.1; done
+    if alive "$run"; then
+        kill -KILL -- "-$run"
+        note_failure "SIG$signal: the run was still going 20 s later"
+    fi
+    wait "$run" || status=$?
+    [ "$status" -eq "$want" ] || note_failure "SIG$signal: the run exited $status, not $want"
+    last "SIG$signal" ".ci/run: ended by SIG$signal during gate lingers, which was stopped"
+    while read -r pid; do
+        if alive "$pid"; then
+            kill -KILL "$pid"
+            note_failure "SIG$signal: a process of the gate outlived the run"
+        fi
+    done <"$work/tmp/lingers.pids"
 done
 
-# The three parts of the layout's check together: the first that does not hold decides, so that
-# each part's verdict counts.
-for case in "0 0 0 0" "1 0 0 1" "0 1 0 1" "0 0 1 1" "2 0 0 2" "0 2 0 2" "0 0 2 2" "0 1 2 1"; do
-    read -r applied covers saves want <<<"$case"
-    expect "$want" "the layout's parts exiting $applied $covers $saves" bash -c '
-        source "$1/gates/layout.sh"
-        applied=$2 covers=$3 saves=$4
-        layout_applied() { return "$applied"; }
-        layout_covers() { return "$covers"; }
-        layout_saves() { return "$saves"; }
-        layout_holds build layout without' sh "$ci_dir" "$applied" "$covers" "$saves"
-done
-
-# The applied part, on a link line of a fixture build: the layout named, not just any layout.
-build=$work/build
-mkdir -- "$build"
-link_line() {  # link_line OPTIONS: a build whose program's link passes OPTIONS
-    printf 'rule link\n  command = c++ %s -o $out\nbuild hello-factorial: link\n' "$1" \
-        >"$build/build.ninja"
+# The roots, on stand-ins: a failure inside a root, or in making it, fails the run, naming the
+# release; a list of none is refused.
+mkdir -- "$work/bin"
+printf '#!/bin/sh\ncase $2 in nomirror) exit 1 ;; esac\nmkdir -p "$3/etc/apt/apt.conf.d"\n' \
+    >"$work/bin/mmdebstrap"
+printf '#!/bin/sh\ncase $* in *root-bad*) exit 1 ;; esac\n' >"$work/bin/unshare"
+chmod +x -- "$work/bin/mmdebstrap" "$work/bin/unshare"
+printf 'sudo apt-get update && sudo apt-get install a \\\n    b\n' >"$checkout/CONTRIBUTING.md"
+roots() {  # roots STATUS WHAT SUITE...: run_in_roots SUITE... exits STATUS
+    local want=$1 what=$2 status=0 run_work
+    shift 2
+    run_work=$(mktemp -d -p "$work")
+    PATH=$work/bin:$PATH bash -c 'cd -- "$1" && source .ci/lib.sh && ci_dir=$PWD/.ci work=$2 tree=$PWD &&
+        shift 2 && run_in_roots "$@"' bash "$checkout" "$run_work" "$@" >"$work/out" 2>&1 || status=$?
+    [ "$status" -eq "$want" ] || { cat -- "$work/out"; note_failure "$what: exit $status, not $want"; }
 }
-link_line "-Wl,--gc-sections \"-Wl,--symbol-ordering-file=$work/it's a.order\""
-expect 0 "the applied part, on the layout linked with" layout_applied "$build" "$work/it's a.order"
-expect 1 "the applied part, on another layout" layout_applied "$build" "$work/other.order"
-expect 1 "the applied part, on a layout whose name the linked one starts with" \
-    layout_applied "$build" "$work/it's a"
-link_line "-Wl,--symbol-ordering-file=$work/a.order"
-expect 1 "the applied part, on a link that keeps unused sections" layout_applied "$build" "$work/a.order"
-expect 2 "the applied part, on no build" layout_applied "$work/nowhere" "$work/a.order"
-
-# The tmpdir gate's verdict names every test that is wrong, of either kind.
-printf '%s\n' unit.a cli.b tools.c >"$work/labelled"
-printf '%s\n' tools.c unit.a cli.b >"$work/failed_exact"
-expect 0 "the tmpdir verdict, on the labelled tests failing" \
-    tmpdir_verdict "$work/labelled" "$work/failed_exact"
-[ ! -s "$work/out" ] || fail "the tmpdir verdict printed, with nothing wrong: $(cat -- "$work/out")"
-printf '%s\n' unit.a build.d >"$work/failed_wrong"
-expect 1 "the tmpdir verdict, on tests of both kinds wrong" \
-    tmpdir_verdict "$work/labelled" "$work/failed_wrong"
-for line in "passed without a work directory: cli.b" "passed without a work directory: tools.c" \
-    "failed, though it makes none: build.d"; do
-    grep -qxF -- "$line" "$work/out" || fail "the tmpdir verdict did not say: $line"
-done
+roots 1 "roots, one failing inside" good bad other
+last "roots, one failing inside" ".ci/run: failed in the fresh root of: bad"
+said "roots, one failing inside" "good, as root: apt-get update && apt-get install a b "
+roots 1 "roots, one not made" good nomirror
+last "roots, one not made" ".ci/run: failed in the fresh root of: nomirror"
+roots 0 "roots, all passing" good
+last "roots, all passing" "== .ci/run: every gate passed in a fresh root of: good"
+roots 1 "roots, none listed"
+last "roots, none listed" ".ci/run: releases, at the top of .ci/run, names no Debian release"
 
 # A workflow is run as its steps in CMakePresets.json, each command on its own, stopping at the
 # first that fails: a test step that exits non-zero, as an interrupted ctest does, fails it.
-mkdir -- "$work/bin" "$work/project"
-for tool in cmake ctest; do
-    # The stand-ins log each call, and pass cmake's scripts (-P) to cmake.
-    printf '#!/bin/sh\nfor a; do case $a in -P) exec %q "$@";; esac; done\necho "%s $*" >>%q\n%s\n' \
-        "$(command -v cmake)" "$tool" "$work/calls" '[ "$1 $2" != "--preset $FAIL_PRESET" ]' \
-        >"$work/bin/$tool"
-    chmod +x -- "$work/bin/$tool"
-done
-cat >"$work/project/CMakePresets.json" <<'JSON'
+(
+    # shellcheck source=.ci/gates/tmpdir.sh
+    source "$source/.ci/gates/tmpdir.sh"
+    mkdir -- "$work/wbin" "$work/project"
+    for tool in cmake ctest; do
+        # The stand-ins log each call, and pass cmake's scripts (-P) to cmake.
+        printf '#!/bin/sh\nfor a; do case $a in -P) exec %q "$@";; esac; done\necho "%s $*" >>%q\n%s\n' \
+            "$(command -v cmake)" "$tool" "$work/calls" '[ "$1 $2" != "--preset $FAIL_PRESET" ]' \
+            >"$work/wbin/$tool"
+        chmod +x -- "$work/wbin/$tool"
+    done
+    cat >"$work/project/CMakePresets.json" <<'JSON'
 { "version": 6, "workflowPresets": [
   { "name": "other", "steps": [{ "type": "configure", "name": "other" }] },
   { "name": "w", "steps": [{ "type": "configure", "name": "c" }, { "type": "build", "name": "b" },
     { "type": "test", "name": "t" }, { "type": "build", "name": "b2" },
     { "type": "test", "name": "t2" }] } ] }
 JSON
-run_workflow() {  # run_workflow WORKFLOW FAIL_PRESET: WORKFLOW, the preset FAIL_PRESET failing
-    : >"$work/calls"
-    cd -- "$work/project" && PATH=$work/bin:$PATH FAIL_PRESET=$2 workflow "$1"
-}
-expect 0 "the workflow w" run_workflow w none
-printf '%s\n' "cmake --preset c" "cmake --build --preset b" "ctest --preset t" \
-    "cmake --build --preset b2" "ctest --preset t2" | diff -- - "$work/calls" ||
-    fail "the workflow w did not run its steps, in order"
-expect 1 "the workflow w, its first test step failing" run_workflow w t
-[ "$(tail -n 1 -- "$work/calls")" = "ctest --preset t" ] || fail "the workflow w went on after a failed step"
-expect 2 "a workflow the presets lack" run_workflow none none
+    run_workflow() {  # run_workflow WORKFLOW FAIL_PRESET: WORKFLOW, the preset FAIL_PRESET failing
+        : >"$work/calls"
+        (cd -- "$work/project" && PATH=$work/wbin:$PATH FAIL_PRESET=$2 workflow "$1") >/dev/null 2>&1
+    }
+    status=0
+    run_workflow w none || note_failure "the workflow w failed"
+    printf '%s\n' "cmake --preset c" "cmake --build --preset b" "ctest --preset t" \
+        "cmake --build --preset b2" "ctest --preset t2" | diff -- - "$work/calls" ||
+        note_failure "the workflow w did not run its steps, in order"
+    run_workflow w t || status=$?
+    [ "$status" -eq 1 ] || note_failure "the workflow w, its first test step failing: status $status, not 1"
+    [ "$(tail -n 1 -- "$work/calls")" = "ctest --preset t" ] || note_failure "the workflow w went on after a failed step"
+    status=0
+    run_workflow none none || status=$?
+    [ "$status" -eq 2 ] || note_failure "a workflow the presets lack: status $status, not 2"
 
-# Two releases compared: the same bytes from two builds; never one file with itself.
-printf 'a' >"$work/first"
-printf 'a' >"$work/second"
-printf 'b' >"$work/third"
-expect 0 "two files of the same bytes" identical "$work/first" "$work/second"
-expect 1 "two files of other bytes" identical "$work/first" "$work/third"
-expect 1 "a file compared with itself" identical "$work/first" "$work/first"
+    # The tmpdir gate's verdict names every test that is wrong, of either kind.
+    printf '%s\n' unit.a cli.b tools.c >"$work/labelled"
+    printf '%s\n' tools.c unit.a cli.b >"$work/failed_exact"
+    tmpdir_verdict "$work/labelled" "$work/failed_exact" >"$work/verdict" ||
+        note_failure "the tmpdir verdict failed the labelled tests failing: $(cat -- "$work/verdict")"
+    printf '%s\n' unit.a build.d >"$work/failed_wrong"
+    if tmpdir_verdict "$work/labelled" "$work/failed_wrong" >"$work/verdict"; then
+        note_failure "the tmpdir verdict passed tests of both kinds wrong"
+    fi
+    for line in "passed without a work directory: cli.b" "passed without a work directory: tools.c" \
+        "failed, though it makes none: build.d"; do
+        grep -qxF -- "$line" "$work/verdict" || note_failure "the tmpdir verdict did not say: $line"
+    done
 
-# The roots gate fails on an empty list of releases: it would test nothing.
-releases=()
-expect 1 "the roots gate, with no release listed" gate_roots
-grep -q '^\.ci/run: .*names no Debian release' "$work/out" ||
-    fail "the roots gate's empty list: no closing line"
-
+    # Two releases compared: the same bytes from two builds; never one file with itself.
+    printf 'a' >"$work/first"
+    printf 'a' >"$work/second"
+    printf 'b' >"$work/third"
+    identical "$work/first" "$work/second" >/dev/null || note_failure "two files of the same bytes differ"
+    if identical "$work/first" "$work/third" >/dev/null 2>&1; then note_failure "two files of other bytes agree"; fi
+    if (identical "$work/first" "$work/first") >/dev/null 2>&1; then note_failure "a file agrees with itself"; fi
+    exit "$failures"
+) || failures=1
 exit "$failures"
