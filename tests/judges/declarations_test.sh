@@ -44,8 +44,10 @@ left_out="hello-factorial: left out runs.absent: no-such-tool-here is not instal
 for ci in unset false; do
     fixture "ci_$ci"
     configure "ci_$ci" "$ci" || { cat -- "$work/ci_$ci.log"; fail "CI $ci: configure failed"; }
-    [ "$(grep -c 'left out' -- "$work/ci_$ci.log")" -eq 1 ] && grep -qF -- "-- $left_out" "$work/ci_$ci.log" ||
-        { cat -- "$work/ci_$ci.log"; note_failure "CI $ci: configure did not say, once: $left_out"; }
+    if [ "$(grep -c 'left out' -- "$work/ci_$ci.log")" -ne 1 ] || ! grep -qF -- "-- $left_out" "$work/ci_$ci.log"; then
+        cat -- "$work/ci_$ci.log"
+        note_failure "CI $ci: configure did not say, once: $left_out"
+    fi
     listed=$("$ctest" --test-dir "$work/ci_$ci/build" -N | sed -n 's/^ *Test *#[0-9]*: //p')
     [ "$listed" = runs.present ] || note_failure "CI $ci: the tests declared are '$listed', not runs.present"
     check "ci_$ci" || { cat -- "$work/ci_$ci.check"; note_failure "CI $ci: the check fails the fixture"; }
