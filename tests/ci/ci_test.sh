@@ -95,7 +95,7 @@ said "a run with changes" "changed" "== left out, as git does not track them (gi
 grep -q '^== uncommitted changes to tracked files: every gate tests the work tree' -- "$work/out" ||
     note_failure "a run with changes did not say that it tests the work tree"
 ! grep -q 'sees untracked' -- "$work/out" || note_failure "a gate saw an untracked file"
-git -C "$checkout" status --porcelain | grep -qx ' M tracked' || note_failure "the run changed the index"
+git -C "$checkout" diff --cached --quiet || note_failure "the run changed the index"
 git -C "$checkout" checkout -q -- tracked
 rm -- "$checkout/untracked"
 
