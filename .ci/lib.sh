@@ -46,13 +46,13 @@ in_group() {
     child=
     return "$status"
 }
-# stop_child: the running group gets SIGTERM, which timeout passes on, and then, after ten seconds
+# stop_child: the running group gets SIGTERM, which timeout passes on, and then, after five seconds
 # at most, SIGKILL, as do any of its processes still left.
 stop_child() {
     local tries=0
     [ -n "${child:-}" ] || return 0
     kill -TERM -- "$child" 2>/dev/null || true
-    while alive "$child" && [ $((tries += 1)) -le 100 ]; do sleep 0.1; done
+    while alive "$child" && [ $((tries += 1)) -le 50 ]; do sleep 0.1; done
     kill -KILL -- "-$child" 2>/dev/null || true
     wait "$child" 2>/dev/null || true
 }
