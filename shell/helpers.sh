@@ -48,6 +48,7 @@ fail() {
 }
 note_failure() {
     echo "FAIL: $*"
+    # shellcheck disable=SC2034 # the test's own exit reads it
     failures=1
 }
 

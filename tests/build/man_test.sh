@@ -21,8 +21,7 @@ skip_unless_tool dpkg-parsechangelog dpkg-dev
 quiet() {  # quiet COMMAND...: the command succeeds and prints nothing
     local report
     if ! report=$("$@" 2>&1) || [ -n "$report" ]; then
-        echo "FAIL: $1: $report"
-        exit 1
+        fail "$1: $report"
     fi
 }
 quiet "$mandoc" -T lint -W warning "$page"
@@ -32,7 +31,7 @@ released=$(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F
 expected=".TH HELLO-FACTORIAL 1 $released \"hello-factorial $version\" \"User Commands\""
 title=$(grep '^\.TH ' "$page")
 [ "$title" = "$expected" ] ||
-    { printf 'FAIL: the title line is\n  %s\nnot\n  %s\n' "$title" "$expected"; exit 1; }
+    fail "the title line is"$'\n'"  $title"$'\n'"not"$'\n'"  $expected"
 
 # As a reader sees it: the page set as plain text, in lines too long to wrap, without overstriking.
 shown=$("$mandoc" -T ascii -O width=1000 -- "$page" | sed -e 's/.\x08//g' -e 's/^ *//')
@@ -41,12 +40,12 @@ shows() {
     local wanted
     wanted=$(printf '%s\n' "$@")
     [[ $'\n'$shown$'\n' == *$'\n'"$wanted"$'\n'* ]] ||
-        { printf 'FAIL: the manual page does not show, as %s has it:\n%s\n' "$expected_output" "$wanted"; exit 1; }
+        fail "the manual page does not show, as $expected_output has it:"$'\n'"$wanted"
 }
 mapfile -t lines <"$expected_output"
 shows '$ hello-factorial' "${lines[@]}"
 shows '$ hello-factorial | wc -c' "$(wc -c <"$expected_output")"
 for line in "${lines[@]}"; do
     [[ $shown == *\""$line"\"* ]] ||
-        { echo "FAIL: the manual page does not quote the line of $expected_output: $line"; exit 1; }
+        fail "the manual page does not quote the line of $expected_output: $line"
 done

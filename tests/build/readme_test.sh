@@ -15,11 +15,10 @@ shown=$(awk '
     inside && /^```$/ { inside = 0; done = 1 }
     inside && ran { print }
     inside && $0 == "$ hello-factorial" { ran = 1 }' "$readme")
-[ -n "$shown" ] || { echo "FAIL: $readme has no console block running \"\$ hello-factorial\""; exit 1; }
+[ -n "$shown" ] || fail "$readme has no console block running \"\$ hello-factorial\""
 if [ "$shown" != "$(cat -- "$expected_output")" ]; then
-    printf 'FAIL: the example in %s shows\n%s\nwhere %s holds\n%s\n' \
-        "$readme" "$shown" "$expected_output" "$(cat -- "$expected_output")"
-    echo "where the output is meant to change, update the example in $readme to match"
-    exit 1
+    fail "$(printf 'the example in %s shows\n%s\nwhere %s holds\n%s\n' \
+        "$readme" "$shown" "$expected_output" "$(cat -- "$expected_output")")
+where the output is meant to change, update the example in $readme to match"
 fi
 echo "$readme shows the output of $expected_output"

@@ -24,19 +24,17 @@ if [ "$compiler" != GNU ]; then
     exit 77
 fi
 order=$source_dir/$layout
-[ -s "$order" ] || { echo "FAIL: $order is empty or missing"; exit 1; }
+[ -s "$order" ] || fail "$order is empty or missing"
 comment=$("$readelf" -p .comment "$program")
 grep -q 'Linker: .*LLD' <<<"$comment" ||
-    { echo "FAIL: $program was not linked by lld, so $layout did not apply"; exit 1; }
+    fail "$program was not linked by lld, so $layout did not apply"
 
 make_work_dir
 defined=$work/defined
 "$nm" --defined-only "$program" | awk '{ print $NF }' | LC_ALL=C sort -u >"$defined"
 stale=$(grep -v '^#' "$order" | LC_ALL=C sort -u | LC_ALL=C comm -23 - "$defined")
 if [ -n "$stale" ]; then
-    echo "FAIL: $layout names $(wc -l <<<"$stale") symbols that $program does not have;" \
-        "run link/make_startup_order:"
-    head -20 <<<"$stale"
-    exit 1
+    fail "$layout names $(wc -l <<<"$stale") symbols that $program does not have;" \
+        "run link/make_startup_order:"$'\n'"$(head -20 <<<"$stale")"
 fi
 echo "$layout: all $(grep -vc '^#' "$order") names are in the program, linked by lld"

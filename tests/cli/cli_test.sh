@@ -11,19 +11,15 @@
 # A usage error, or a work directory that cannot be made, exits 2, which no run of the program
 # gives. HELLO_FACTORIAL_STRACE names the strace to use (default: strace from the PATH).
 set -u
-fail() {
-    echo "FAIL [$condition]: $*"
-    exit 1
-}
 
 check_status() {  # check_status STATUS: exit status 0 and nothing on standard error
-    [ "$1" -eq 0 ] || fail "exit status $1, expected 0"
-    [ ! -s "$err" ] || fail "standard error not empty: $(head -c 300 "$err")"
+    [ "$1" -eq 0 ] || fail "[$condition] exit status $1, expected 0"
+    [ ! -s "$err" ] || fail "[$condition] standard error not empty: $(head -c 300 "$err")"
 }
 
 check_output() {  # check_output STATUS: also standard output is exactly the two lines
     check_status "$1"
-    cmp -s -- "$out" "$expected" || fail "standard output differs from $expected, the output" \
+    cmp -s -- "$out" "$expected" || fail "[$condition] standard output differs from $expected, the output" \
         "expected (update it where the output is meant to change): $(od -c "$out" | head -5)"
 }
 
@@ -114,7 +110,7 @@ condition_pipe_writes() {
         >"$work/expected_trace"
     # Only standard output and standard error count; a sanitizer runtime writes to pipes of its own.
     grep -E '^[0-9]+ +[a-z0-9]+\([12],' "$work/trace" | sed -E 's/^[0-9]+ +//; s/\) += /) = /' >"$work/writes"
-    diff "$work/expected_trace" "$work/writes" || fail "the writes differ from the two expected"
+    diff "$work/expected_trace" "$work/writes" || fail "[$condition] the writes differ from the two expected"
 }
 
 condition_reads_nothing() {
@@ -125,11 +121,11 @@ condition_reads_nothing() {
         "$program" >"$out" 2>"$err"
     check_output "${PIPESTATUS[1]}"
     if grep -E '^[0-9]+ +(read|readv|pread64|preadv2?)\(0,' "$work/trace"; then
-        fail "standard input was read"
+        fail "[$condition] standard input was read"
     fi
     if grep -E '^[0-9]+ +open(at2?)?\(' "$work/trace" |
         grep -vE '"(/etc/ld\.so\.cache|[^"]*\.so(\.[0-9]+)*|/proc/self/[a-z]+)"'; then
-        fail "a file other than a shared library was opened"
+        fail "[$condition] a file other than a shared library was opened"
     fi
 }
 

@@ -51,14 +51,12 @@ done
 wait
 count 1 2
 if [ "$judged" -ne 0 ] || [ ${#passed[@]} -ne 2 ]; then
-    echo "FAIL: the control ${control##*/} is not passed by both judges, and not counted as passed:" \
+    fail "the control ${control##*/} is not passed by both judges, and not counted as passed:" \
         "$judged judged, passed by: ${passed[*]}"
-    exit 1
 fi
 count 3 "${#runs[@]}"
 if [ ${#passed[@]} -gt 0 ]; then
-    echo "FAIL: ${program##*/} was not failed by: ${passed[*]}"
-    exit 1
+    fail "${program##*/} was not failed by: ${passed[*]}"
 fi
 if [ ${#skipped[@]} -gt 0 ]; then
     printf -v list '%s, ' "${skipped[@]}"
@@ -66,7 +64,6 @@ if [ ${#skipped[@]} -gt 0 ]; then
     exit 77
 fi
 if [ "$wanted" -lt 2 ] || [ "$judged" -ne "$wanted" ]; then
-    echo "FAIL: $judged conditions judged, of the $wanted that cli_test.sh and the harness list"
-    exit 1
+    fail "$judged conditions judged, of the $wanted that cli_test.sh and the harness list"
 fi
 echo "${program##*/}: failed by all $judged conditions"

@@ -19,11 +19,6 @@ declare build
 named_args "build" "$@"
 export LC_ALL=C
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
 [ -e "$build/SHA256SUMS" ] ||
     { echo "SKIP: no release artifacts in $build: build the dist target first"; exit 77; }
 skip_unless_tool lintian lintian

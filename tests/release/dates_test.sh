@@ -18,11 +18,6 @@ export LC_ALL=C TZ=UTC
 skip_unless_tool dpkg-parsechangelog dpkg-dev
 make_work_dir
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
 # ar_members DEB: each ar member's name and time, as its 60-byte header holds them.
 ar_members() {
     local size offset=8 header member_size

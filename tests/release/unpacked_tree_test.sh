@@ -43,19 +43,16 @@ for case in "${cases[@]}"; do
         >"$fixture/log" 2>&1 || status=$?
     if [ "$status" -ne "$wanted" ]; then
         cat -- "$fixture/log"
-        echo "FAIL [$name]: dist.cmake exited $status, not $wanted"
-        exit 1
+        fail "[$name] dist.cmake exited $status, not $wanted"
     fi
     if [ "$wanted" -ne 0 ] && [ -n "$(find "$fixture/out" -type f)" ]; then
-        echo "FAIL [$name]: refused, yet it made artifacts:"
-        find "$fixture/out" -type f
-        exit 1
+        fail "[$name] refused, yet it made artifacts:"$'\n'"$(find "$fixture/out" -type f)"
     fi
     if [ "$wanted" -eq 0 ]; then
         cmp -- "$fixture/$source_name.tar.gz" "$fixture/out/$source_name.tar.gz" ||
-            { echo "FAIL [$name]: the source archive released is not the one beside the tree"; exit 1; }
+            fail "[$name] the source archive released is not the one beside the tree"
         grep -qF -- " $source_name.tar.gz" "$fixture/out/SHA256SUMS" ||
-            { echo "FAIL [$name]: SHA256SUMS does not list $source_name.tar.gz"; exit 1; }
+            fail "[$name] SHA256SUMS does not list $source_name.tar.gz"
     fi
     echo "$name: dist.cmake exited $status"
 done
