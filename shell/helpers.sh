@@ -18,10 +18,8 @@
 #       runs COMMAND when the script exits, before the work directory is removed.
 #   record_key BUILD_RECORD KEY
 #       prints what the build recorded under KEY (build-record.txt), or exits 2 naming the file.
-#   skip_unless_tool TOOL PACKAGE
-#       a test's check: exits 77, skipped, on a "SKIP: " line naming TOOL and its Debian PACKAGE.
 #   require_tool TOOL PACKAGE
-#       a tool's check: exits 2 saying what is missing.
+#       exits 2 naming TOOL and its Debian PACKAGE unless TOOL is installed.
 #   is_stripped PROGRAM
 #       succeeds when PROGRAM has no symbol table, as it ships.
 #   readable FILE...
@@ -32,7 +30,7 @@
 #       at the end of this file, each with its own comment.
 #
 # Exit statuses, everywhere: 0 a target met or a test passed, 1 missed or failed, 2 cannot measure
-# (a usage error, an input that cannot be read), 77 a test skipped.
+# (a usage error, an input that cannot be read, a tool or an ability of the machine missing).
 
 helpers_name=${0##*/}
 
@@ -114,13 +112,6 @@ runnable() {
 record_key() {
     readable "$1"
     sed -n "s/^$2=//p" -- "$1"
-}
-
-skip_unless_tool() {
-    if ! command -v "$1" >/dev/null; then
-        echo "SKIP: $1 is not installed (Debian package $2)"
-        exit 77
-    fi
 }
 
 require_tool() {

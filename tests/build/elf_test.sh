@@ -5,14 +5,11 @@
 # interpreter, needs no shared library and, unless stripped, shows the C library's stack protector;
 # a dynamic program has an interpreter and its libraries.
 # Usage: elf_test.sh --readelf=READELF --program=PROGRAM --linkage=static-pie|dynamic
-#                    --static-requested=ON|OFF
-# Exits 77 (skipped) after checking a dynamic program that was meant to be a static PIE: the
-# toolchain could not link one, and the release would not be what it says.
 set -u
 # shellcheck source=shell/helpers.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
-declare readelf program linkage static_requested
-named_args "readelf program linkage static_requested" "$@"
+declare readelf program linkage
+named_args "readelf program linkage" "$@"
 # readelf's labels are translated in other locales.
 export LC_ALL=C
 
@@ -60,11 +57,6 @@ static-pie)
 dynamic)
     grep -q '^INTERP ' <<<"$flags" || fail "$it: no program interpreter"
     grep -q '(NEEDED)' <<<"$dynamic" || fail "$it: needs no shared library"
-    if [ "$static_requested" = ON ]; then
-        echo "SKIP: a static PIE was asked for (HELLO_FACTORIAL_STATIC)," \
-            "but this toolchain linked the program dynamically"
-        exit 77
-    fi
     ;;
 *)
     usage_error "no such linkage: $linkage"

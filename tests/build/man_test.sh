@@ -4,8 +4,7 @@
 # EXPECTED_OUTPUT holds it: each line, in quotes, and in the example after the command, and its
 # size in bytes in the example after "| wc -c".
 # Usage: man_test.sh --manual=MANUAL_PAGE --changelog=CHANGELOG --expected-output=EXPECTED_OUTPUT.
-# Exits 77 (skipped) when mandoc, groff or dpkg-parsechangelog is missing; HELLO_FACTORIAL_MANDOC
-# names the mandoc to use (default: mandoc from the PATH).
+# Exits 2 when mandoc, groff or dpkg-parsechangelog is missing.
 set -u
 # shellcheck source=shell/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
@@ -13,10 +12,9 @@ declare manual changelog expected_output
 named_args "manual changelog expected_output" "$@"
 export LC_ALL=C
 page=$manual
-mandoc=${HELLO_FACTORIAL_MANDOC:-mandoc}
-skip_unless_tool "$mandoc" mandoc
-skip_unless_tool groff groff-base
-skip_unless_tool dpkg-parsechangelog dpkg-dev
+require_tool mandoc mandoc
+require_tool groff groff-base
+require_tool dpkg-parsechangelog dpkg-dev
 
 quiet() {  # quiet COMMAND...: the command succeeds and prints nothing
     local report
@@ -24,7 +22,7 @@ quiet() {  # quiet COMMAND...: the command succeeds and prints nothing
         fail "$1: $report"
     fi
 }
-quiet "$mandoc" -T lint -W warning "$page"
+quiet mandoc -T lint -W warning "$page"
 quiet groff -ww -z -man "$page"
 version=$(dpkg-parsechangelog -l "$changelog" -S Version)
 released=$(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F)
@@ -34,7 +32,7 @@ title=$(grep '^\.TH ' "$page")
     fail "the title line is"$'\n'"  $title"$'\n'"not"$'\n'"  $expected"
 
 # As a reader sees it: the page set as plain text, in lines too long to wrap, without overstriking.
-shown=$("$mandoc" -T ascii -O width=1000 -- "$page" | sed -e 's/.\x08//g' -e 's/^ *//')
+shown=$(mandoc -T ascii -O width=1000 -- "$page" | sed -e 's/.\x08//g' -e 's/^ *//')
 # shows LINE...: the page shows the lines one after the other.
 shows() {
     local wanted

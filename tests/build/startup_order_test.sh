@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when the start-up layout the build applied has gone stale (it names a function
 # that the linked program does not have, after a toolchain change, say: regenerate it with
-# link/make_startup_order), or when the program was not linked by lld, which applies it. Exits 77
-# (skipped) when the build applies no layout, with the reason the build recorded.
+# link/make_startup_order), or when the program was not linked by lld, which applies it. Exits 2
+# when the build applies no layout, with the reason the build recorded, and on a build by another
+# compiler than g++.
 # Usage: startup_order_test.sh --nm=NM --readelf=READELF --program=PROGRAM --record=BUILD_RECORD
 #                              --compiler=COMPILER_ID
 set -euo pipefail
@@ -14,15 +15,11 @@ source_dir=$(dirname "${BASH_SOURCE[0]}")/../..
 export LC_ALL=C
 
 layout=$(record_key "$record" startup_layout)
-if [ "$layout" = none ]; then
-    echo "SKIP: no start-up layout applies: $(record_key "$record" startup_layout_note)"
-    exit 77
-fi
+[ "$layout" != none ] ||
+    usage_error "no start-up layout applies: $(record_key "$record" startup_layout_note)"
 # The layout names g++'s functions; another compiler names a few of the program's own otherwise.
-if [ "$compiler" != GNU ]; then
-    echo "SKIP: the start-up layout is checked on the g++ build it is made from, not on a $compiler build"
-    exit 77
-fi
+[ "$compiler" = GNU ] ||
+    usage_error "the start-up layout is checked on the g++ build it is made from, not on a $compiler build"
 order=$source_dir/$layout
 [ -s "$order" ] || fail "$order is empty or missing"
 comment=$("$readelf" -p .comment "$program")

@@ -5,11 +5,10 @@
 # so that a program taking its locale from the environment would open its files.
 # Each condition is a function condition_NAME below; CMake makes a test of each one it finds here.
 # Usage: cli_test.sh --program=PROGRAM --condition=CONDITION
-#                              exits 0 when the program passes, 1 when it fails, 77 (skipped) when
-#                              a tool the condition needs is missing;
+#                              exits 0 when the program passes, 1 when it fails;
 #        cli_test.sh --list    the conditions, one a line.
-# A usage error, or a work directory that cannot be made, exits 2, which no run of the program
-# gives. HELLO_FACTORIAL_STRACE names the strace to use (default: strace from the PATH).
+# A usage error, or a condition that cannot be made here (a work directory, /dev/full, strace
+# with ptrace permitted), exits 2 naming what, which no run of the program gives.
 set -u
 
 check_status() {  # check_status STATUS: exit status 0 and nothing on standard error
@@ -23,19 +22,16 @@ check_output() {  # check_output STATUS: also standard output is exactly the two
         "expected (update it where the output is meant to change): $(od -c "$out" | head -5)"
 }
 
-strace=${HELLO_FACTORIAL_STRACE:-strace}
 need_strace() {
-    skip_unless_tool "$strace" strace
-    if ! "$strace" -o /dev/null true 2>/dev/null; then
-        echo "SKIP: strace cannot trace here (ptrace is not permitted)"
-        exit 77
-    fi
+    local report
+    require_tool strace strace
+    report=$(strace -o /dev/null true 2>&1) || usage_error "strace cannot trace here: $report"
 }
 
 # LeakSanitizer refuses to run under ptrace; the sanitizer build checks leaks in the other conditions.
 traced() {
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
-        "$strace" -f -qq -e signal=none -s 64 -o "$work/trace" "$@"
+        strace -f -qq -e signal=none -s 64 -o "$work/trace" "$@"
 }
 
 condition_file() {
@@ -90,7 +86,7 @@ condition_stdout_closed() {
 }
 
 condition_stdout_full() {
-    [ -w /dev/full ] || { echo "SKIP: no /dev/full"; exit 77; }
+    [[ -c /dev/full && -w /dev/full ]] || usage_error "no /dev/full to write to"
     "$program" >/dev/full 2>"$err" </dev/null
     check_status $?
 }

@@ -4,15 +4,14 @@
 # beside it, or one that holds another commit's packaging/source_commit, or none, making no
 # artifacts; and must release one of the tree's own commit as it is.
 # Usage: unpacked_tree_test.sh --cmake=CMAKE --settings=DIST_SETTINGS --dist=DIST_CMAKE
-#            --build=BUILD_DIR. Exits 77 (skipped) before the dist target has run.
+#            --build=BUILD_DIR. Exits 2 before the dist target has run.
 set -euo pipefail
 # shellcheck source=shell/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
 declare cmake settings dist build
 named_args "cmake settings dist build" "$@"
 export LC_ALL=C
-[ -e "$build/SHA256SUMS" ] ||
-    { echo "SKIP: no release artifacts in $build: build the dist target first"; exit 77; }
+[ -e "$build/SHA256SUMS" ] || usage_error "no release artifacts in $build: build the dist target first"
 source_name=$(release_artifact "$build/SHA256SUMS" source)
 source_name=${source_name%.tar.gz}
 make_work_dir
