@@ -3,10 +3,10 @@
 // be seen. A program that blocks runs into CTest's time limit, which ends the whole process tree.
 // The program runs with an explicit locale, so that one taken from the environment would show.
 // Usage: cli_harness PROGRAM EXPECTED_OUTPUT CONDITION   exits 0 when the program passes, 1 when it
-//                                                       fails, and 77 (skipped) when the condition
-//                                                       cannot be made on this machine;
+//                                                       fails;
 //        cli_harness --list                             the conditions, one a line.
-// A usage error exits 2, which no run of the program gives. The conditions are harness_conditions.def.
+// A usage error, or a condition that cannot be made on this machine, exits 2 saying why on standard
+// error, which no run of the program gives. The conditions are harness_conditions.def.
 
 #include <sys/types.h>
 
@@ -38,7 +38,6 @@
 
 namespace {
 
-const int exit_skipped = 77;
 const int exit_usage = 2;
 // The program's whole output, read from the tests' fixture.
 std::string expected_output;
@@ -55,6 +54,16 @@ struct failure {
 [[noreturn]] void fail(const std::string& what)
 {
     throw failure{what};
+}
+
+// What this machine cannot give a condition: the harness cannot judge, which is no failure of the program.
+struct unmade {
+    std::string what;
+};
+
+[[noreturn]] void cannot_make(const std::string& what)
+{
+    throw unmade{what};
 }
 
 std::string errno_text(const std::string& call)
@@ -93,7 +102,7 @@ int make_temp_file()
     name.push_back('\0');
     const int number = mkstemp(name.data());
     if (number < 0) {
-        fail(errno_text("mkstemp"));
+        cannot_make(errno_text("mkstemp"));
     }
     unlink(name.data());
     return number;
@@ -107,7 +116,7 @@ std::string contents(const descriptor& file)
     for (;;) {
         const ssize_t count = pread(file.get(), chunk.data(), chunk.size(), offset);
         if (count < 0) {
-            fail(errno_text("pread"));
+            cannot_make(errno_text("pread"));
         }
         if (count == 0) {
             return text;
@@ -147,7 +156,7 @@ int run(const char* program, int in_fd, int out_fd, int err_fd)
 
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) {
-        fail(errno_text("waitpid"));
+        cannot_make(errno_text("waitpid"));
     }
     return status;
 }
@@ -190,7 +199,7 @@ void make_pipe(pipe_ends& ends)
 {
     std::array<int, 2> numbers{};
     if (pipe2(numbers.data(), O_CLOEXEC) != 0) {
-        fail(errno_text("pipe2"));
+        cannot_make(errno_text("pipe2"));
     }
     ends.read_end.reset(numbers[0]);
     ends.write_end.reset(numbers[1]);
@@ -216,13 +225,13 @@ int stdout_nonblocking_full(const char* program)
     pipe_ends ends;
     make_pipe(ends);
     if (fcntl(ends.write_end.get(), F_SETFL, O_NONBLOCK) != 0) {
-        fail(errno_text("fcntl"));
+        cannot_make(errno_text("fcntl"));
     }
     const std::array<char, chunk_size> filler{};
     while (write(ends.write_end.get(), filler.data(), filler.size()) > 0) {
     }
     if (errno != EAGAIN) {
-        fail(errno_text("filling the pipe"));
+        cannot_make(errno_text("filling the pipe"));
     }
     // A partial page may still fit: fill it byte by byte.
     while (write(ends.write_end.get(), filler.data(), 1) > 0) {
@@ -239,10 +248,10 @@ int stdin_file(const char* program)
     const descriptor data(make_temp_file());
     const std::string text = "12\nsome data the program must not read\n";
     if (write(data.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        fail(errno_text("write"));
+        cannot_make(errno_text("write"));
     }
     if (lseek(data.get(), 0, SEEK_SET) != 0) {
-        fail(errno_text("lseek"));
+        cannot_make(errno_text("lseek"));
     }
     const descriptor output(make_temp_file());
     const descriptor errors(make_temp_file());
@@ -264,23 +273,23 @@ std::string file_size_limited_output(const char* program, rlim_t limit)
     const descriptor errors(make_temp_file());
     rlimit saved{};
     if (getrlimit(RLIMIT_FSIZE, &saved) != 0) {
-        fail(errno_text("getrlimit"));
+        cannot_make(errno_text("getrlimit"));
     }
     rlimit limited = saved;
     limited.rlim_cur = limit;
     // The child inherits the limit; this process writes no file until it is lifted again.
     if (setrlimit(RLIMIT_FSIZE, &limited) != 0) {
-        fail(errno_text("setrlimit"));
+        cannot_make(errno_text("setrlimit"));
     }
     int status = 0;
     try {
         status = run(program, input.get(), output.get(), errors.get());
-    } catch (const failure&) {
+    } catch (...) {
         setrlimit(RLIMIT_FSIZE, &saved);
         throw;
     }
     if (setrlimit(RLIMIT_FSIZE, &saved) != 0) {
-        fail(errno_text("setrlimit"));
+        cannot_make(errno_text("setrlimit"));
     }
     check_status(status, errors);
     return contents(output);
@@ -305,26 +314,23 @@ int file_size_cut(const char* program)
     return 0;
 }
 
-// A pseudo-terminal's two ends, or a skip where none can be made.
+// A pseudo-terminal's two ends.
 struct terminal {
     descriptor master;
     descriptor slave;
 };
 
-bool open_terminal(terminal& ends)
+void open_terminal(terminal& ends)
 {
     ends.master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (ends.master.get() < 0 || grantpt(ends.master.get()) != 0 || unlockpt(ends.master.get()) != 0) {
-        std::printf("SKIP: no pseudo-terminal can be made here (%s)\n", std::strerror(errno));
-        return false;
+        cannot_make(std::string("no pseudo-terminal can be made here: ") + std::strerror(errno));
     }
     const char* const slave_name = ptsname(ends.master.get());
     ends.slave.reset(slave_name == nullptr ? -1 : open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (ends.slave.get() < 0) {
-        std::printf("SKIP: the pseudo-terminal cannot be opened (%s)\n", std::strerror(errno));
-        return false;
+        cannot_make(std::string("the pseudo-terminal cannot be opened: ") + std::strerror(errno));
     }
-    return true;
 }
 
 // Standard input is a terminal that stays open and never gives end-of-file: a read would block
@@ -332,9 +338,7 @@ bool open_terminal(terminal& ends)
 int stdin_terminal(const char* program)
 {
     terminal ends;
-    if (!open_terminal(ends)) {
-        return exit_skipped;
-    }
+    open_terminal(ends);
     const descriptor output(make_temp_file());
     const descriptor errors(make_temp_file());
     check_status(run(program, ends.slave.get(), output.get(), errors.get()), errors);
@@ -347,23 +351,21 @@ int stdin_terminal(const char* program)
 int stdout_terminal(const char* program)
 {
     terminal ends;
-    if (!open_terminal(ends)) {
-        return exit_skipped;
-    }
+    open_terminal(ends);
     termios settings{};
     if (tcgetattr(ends.slave.get(), &settings) != 0) {
-        fail(errno_text("tcgetattr"));
+        cannot_make(errno_text("tcgetattr"));
     }
     cfmakeraw(&settings);
     if (tcsetattr(ends.slave.get(), TCSANOW, &settings) != 0) {
-        fail(errno_text("tcsetattr"));
+        cannot_make(errno_text("tcsetattr"));
     }
     const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
     const descriptor errors(make_temp_file());
     check_status(run(program, input.get(), ends.slave.get(), errors.get()), errors);
     // The slave stays open here, so what the program wrote waits on the master side.
     if (fcntl(ends.master.get(), F_SETFL, O_NONBLOCK) != 0) {
-        fail(errno_text("fcntl"));
+        cannot_make(errno_text("fcntl"));
     }
     std::string output;
     std::array<char, chunk_size> chunk{};
@@ -419,19 +421,21 @@ int harness(int argc, char** argv)
     std::ifstream fixture(argv[2], std::ios::binary);
     expected_output.assign(std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>());
     if (!fixture || expected_output.empty()) {
-        std::printf("FAIL [%s]: cannot read the expected output from %s\n", condition.c_str(), argv[2]);
-        return 1;
-    }
-    // A locale the system has, set explicitly: a program that took its locale from the environment
-    // would open its files, or format its number otherwise.
-    if (setenv("LC_ALL", "C.UTF-8", 1) != 0 || setenv("LANG", "C.UTF-8", 1) != 0) {
-        std::printf("FAIL [%s]: %s\n", condition.c_str(), errno_text("setenv").c_str());
-        return 1;
+        std::fprintf(stderr, "cli_harness: cannot read the expected output from %s\n", argv[2]);
+        return exit_usage;
     }
     try {
+        // A locale the system has, set explicitly: a program that took its locale from the
+        // environment would open its files, or format its number otherwise.
+        if (setenv("LC_ALL", "C.UTF-8", 1) != 0 || setenv("LANG", "C.UTF-8", 1) != 0) {
+            cannot_make(errno_text("setenv"));
+        }
         return known->second(program);
     } catch (const failure& test_failure) {
-        std::printf("FAIL [%s]: %s\n", condition.c_str(), test_failure.what.c_str());
+        std::printf("FAIL: [%s] %s\n", condition.c_str(), test_failure.what.c_str());
+    } catch (const unmade& missing) {
+        std::fprintf(stderr, "cli_harness: cannot make %s: %s\n", condition.c_str(), missing.what.c_str());
+        return exit_usage;
     }
     return 1;
 }
@@ -443,7 +447,8 @@ int main(int argc, char** argv)
     try {
         return harness(argc, argv);
     } catch (const std::exception& error) {
-        std::printf("FAIL: %s\n", error.what());
+        // The harness's own trouble, not the program's.
+        std::fprintf(stderr, "cli_harness: %s\n", error.what());
     }
-    return 1;
+    return exit_usage;
 }

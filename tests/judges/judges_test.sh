@@ -3,8 +3,8 @@
 # list: each must fail it (exit 1). None may pass it, and none may answer otherwise (a usage error
 # is exit 2). The count of conditions judged must be the count the two list. As a control, the
 # program itself, judged and counted the same way, must pass a condition of each: a count that took
-# a pass for a failure would pass every stand-in. Exits 77 (skipped), naming what is missing, when
-# a condition could not be made here. The conditions run at once, each in its own process.
+# a pass for a failure would pass every stand-in. Exits 2, naming what is missing, when a condition
+# cannot be made here (its judge exits 2). The conditions run at once, each in its own process.
 # Usage: judges_test.sh --program=FAULTY_PROGRAM --control=PROGRAM --harness=CLI_HARNESS
 set -u
 tests=$(dirname -- "${BASH_SOURCE[0]}")/..
@@ -26,18 +26,27 @@ start() {
     shift
     in_background "${#runs[@]}" "$@"
 }
-# count FIRST LAST: sorts runs FIRST to LAST (from 1) as judged (failed, exit 1), skipped or passed.
+# count FIRST LAST: sorts runs FIRST to LAST (from 1) as judged (failed, exit 1), unmade (the
+# condition cannot be made, exit 2, with the judge's reason) or passed (any other status).
 count() {
     local i status
-    passed=() skipped=() judged=0
+    passed=() unmade=() judged=0
     for ((i = $1; i <= $2; i++)); do
         status=$(cat -- "$work/$i.status") || usage_error "no status for ${runs[i - 1]}"
         case $status in
         1) judged=$((judged + 1)) ;;
-        77) skipped+=("${runs[i - 1]}: $(sed -n 's/^SKIP: //p' -- "$work/$i.out" | head -1)") ;;
+        2) unmade+=("${runs[i - 1]}: $(head -1 -- "$work/$i.out")") ;;
         *) passed+=("${runs[i - 1]} (status $status)") ;;
         esac
     done
+}
+# cannot_judge: exits 2 naming the conditions that cannot be made here, if any.
+cannot_judge() {
+    local list
+    if [ ${#unmade[@]} -gt 0 ]; then
+        printf -v list '%s; ' "${unmade[@]}"
+        usage_error "these conditions cannot be made here: ${list%; }"
+    fi
 }
 
 start "cli_test.sh file" bash "$cli_test" --program="$control" --condition=file
@@ -50,7 +59,9 @@ for condition in "${harness_conditions[@]}"; do
 done
 wait
 count 1 2
-if [ "$judged" -ne 0 ] || [ ${#passed[@]} -ne 2 ]; then
+cannot_judge
+# Both with status 0: a judge that exits otherwise is broken, whatever it judged.
+if [ "$judged" -ne 0 ] || [ "${passed[*]}" != "${runs[0]} (status 0) ${runs[1]} (status 0)" ]; then
     fail "the control ${control##*/} is not passed by both judges, and not counted as passed:" \
         "$judged judged, passed by: ${passed[*]}"
 fi
@@ -58,11 +69,7 @@ count 3 "${#runs[@]}"
 if [ ${#passed[@]} -gt 0 ]; then
     fail "${program##*/} was not failed by: ${passed[*]}"
 fi
-if [ ${#skipped[@]} -gt 0 ]; then
-    printf -v list '%s, ' "${skipped[@]}"
-    echo "SKIP: these conditions cannot be made here: ${list%, }"
-    exit 77
-fi
+cannot_judge
 if [ "$wanted" -lt 2 ] || [ "$judged" -ne "$wanted" ]; then
     fail "$judged conditions judged, of the $wanted that cli_test.sh and the harness list"
 fi
