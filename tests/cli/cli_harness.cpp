@@ -126,17 +126,41 @@ std::string contents(const descriptor& file)
     }
 }
 
-// Starts PROGRAM on the given standard descriptors with SIGPIPE and SIGXFSZ at their default
-// actions, whatever this process inherited, and returns its wait status.
-int run(const char* program, int in_fd, int out_fd, int err_fd)
+struct pipe_ends {
+    descriptor read_end;
+    descriptor write_end;
+};
+
+void make_pipe(pipe_ends& ends)
 {
+    std::array<int, 2> numbers{};
+    if (pipe2(numbers.data(), O_CLOEXEC) != 0) {
+        cannot_make(errno_text("pipe2"));
+    }
+    ends.read_end.reset(numbers[0]);
+    ends.write_end.reset(numbers[1]);
+}
+
+// How a run ended, and the start of what it wrote to standard error.
+struct outcome {
+    int status;
+    std::string errors;
+};
+
+// Starts PROGRAM on the given standard input and output with SIGPIPE and SIGXFSZ at their default
+// actions, whatever this process inherited, and waits for it. Its standard error is a pipe, which
+// no file-size limit cuts short: a program's last words are kept under every condition.
+outcome run(const char* program, int in_fd, int out_fd)
+{
+    pipe_ends errors;
+    make_pipe(errors);
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
     posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errors.write_end.get(), STDERR_FILENO);
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
@@ -150,30 +174,55 @@ int run(const char* program, int in_fd, int out_fd, int err_fd)
     const int error = posix_spawn(&pid, program, &actions, &attributes, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    errors.write_end.reset();
     if (error != 0) {
         fail(std::string("cannot start ") + program + ": " + std::strerror(error));
     }
 
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
+    // Drained to its end, so that a program saying much never blocks; only the start is kept.
+    outcome ended{0, {}};
+    std::array<char, chunk_size> chunk{};
+    for (;;) {
+        const ssize_t count = read(errors.read_end.get(), chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            cannot_make(errno_text("reading standard error"));
+        }
+        if (count == 0) {
+            break;
+        }
+        const auto room = quoted_length - std::min(quoted_length, ended.errors.size());
+        ended.errors.append(chunk.data(), std::min(room, static_cast<std::string::size_type>(count)));
+    }
+    if (waitpid(pid, &ended.status, 0) != pid) {
         cannot_make(errno_text("waitpid"));
     }
-    return status;
+    return ended;
+}
+
+// Standard error as a FAIL line quotes it: without the line ends that close it.
+std::string quoted(std::string errors)
+{
+    while (!errors.empty() && errors.back() == '\n') {
+        errors.pop_back();
+    }
+    return errors.empty() ? "(line ends only)" : errors;
 }
 
 // Exit status 0, not a signal, and nothing on standard error.
-void check_status(int status, const descriptor& errors_file)
+void check_status(const outcome& ended)
 {
-    if (WIFSIGNALED(status)) {
-        const int signal_number = WTERMSIG(status);
+    if (WIFSIGNALED(ended.status)) {
+        const int signal_number = WTERMSIG(ended.status);
         fail("killed by signal " + std::to_string(signal_number) + " (" + strsignal(signal_number) + ")");
     }
-    if (WEXITSTATUS(status) != 0) {
-        fail("exit status " + std::to_string(WEXITSTATUS(status)) + ", expected 0");
+    if (WEXITSTATUS(ended.status) != 0) {
+        fail("exit status " + std::to_string(WEXITSTATUS(ended.status)) + ", expected 0");
     }
-    const std::string errors = contents(errors_file);
-    if (!errors.empty()) {
-        fail("standard error not empty: " + errors.substr(0, quoted_length));
+    if (!ended.errors.empty()) {
+        fail("standard error not empty: " + quoted(ended.errors));
     }
 }
 
@@ -190,21 +239,6 @@ void check_output(const descriptor& output_file)
     check_text(contents(output_file), expected_output);
 }
 
-struct pipe_ends {
-    descriptor read_end;
-    descriptor write_end;
-};
-
-void make_pipe(pipe_ends& ends)
-{
-    std::array<int, 2> numbers{};
-    if (pipe2(numbers.data(), O_CLOEXEC) != 0) {
-        cannot_make(errno_text("pipe2"));
-    }
-    ends.read_end.reset(numbers[0]);
-    ends.write_end.reset(numbers[1]);
-}
-
 // Standard output is a pipe whose only reader has closed it before the program starts, which a
 // shell pipeline makes only by chance: every write fails with EPIPE, and raises SIGPIPE.
 int reader_gone(const char* program)
@@ -213,8 +247,7 @@ int reader_gone(const char* program)
     pipe_ends ends;
     make_pipe(ends);
     ends.read_end.reset();
-    const descriptor errors(make_temp_file());
-    check_status(run(program, input.get(), ends.write_end.get(), errors.get()), errors);
+    check_status(run(program, input.get(), ends.write_end.get()));
     return 0;
 }
 
@@ -237,8 +270,7 @@ int stdout_nonblocking_full(const char* program)
     while (write(ends.write_end.get(), filler.data(), 1) > 0) {
     }
     const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    const descriptor errors(make_temp_file());
-    check_status(run(program, input.get(), ends.write_end.get(), errors.get()), errors);
+    check_status(run(program, input.get(), ends.write_end.get()));
     return 0;
 }
 
@@ -254,8 +286,7 @@ int stdin_file(const char* program)
         cannot_make(errno_text("lseek"));
     }
     const descriptor output(make_temp_file());
-    const descriptor errors(make_temp_file());
-    check_status(run(program, data.get(), output.get(), errors.get()), errors);
+    check_status(run(program, data.get(), output.get()));
     check_output(output);
     const off_t offset = lseek(data.get(), 0, SEEK_CUR);
     if (offset != 0) {
@@ -270,7 +301,6 @@ std::string file_size_limited_output(const char* program, rlim_t limit)
 {
     const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
     const descriptor output(make_temp_file());
-    const descriptor errors(make_temp_file());
     rlimit saved{};
     if (getrlimit(RLIMIT_FSIZE, &saved) != 0) {
         cannot_make(errno_text("getrlimit"));
@@ -281,9 +311,9 @@ std::string file_size_limited_output(const char* program, rlim_t limit)
     if (setrlimit(RLIMIT_FSIZE, &limited) != 0) {
         cannot_make(errno_text("setrlimit"));
     }
-    int status = 0;
+    outcome ended{0, {}};
     try {
-        status = run(program, input.get(), output.get(), errors.get());
+        ended = run(program, input.get(), output.get());
     } catch (...) {
         setrlimit(RLIMIT_FSIZE, &saved);
         throw;
@@ -291,7 +321,7 @@ std::string file_size_limited_output(const char* program, rlim_t limit)
     if (setrlimit(RLIMIT_FSIZE, &saved) != 0) {
         cannot_make(errno_text("setrlimit"));
     }
-    check_status(status, errors);
+    check_status(ended);
     return contents(output);
 }
 
@@ -340,8 +370,7 @@ int stdin_terminal(const char* program)
     terminal ends;
     open_terminal(ends);
     const descriptor output(make_temp_file());
-    const descriptor errors(make_temp_file());
-    check_status(run(program, ends.slave.get(), output.get(), errors.get()), errors);
+    check_status(run(program, ends.slave.get(), output.get()));
     check_output(output);
     return 0;
 }
@@ -361,8 +390,7 @@ int stdout_terminal(const char* program)
         cannot_make(errno_text("tcsetattr"));
     }
     const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    const descriptor errors(make_temp_file());
-    check_status(run(program, input.get(), ends.slave.get(), errors.get()), errors);
+    check_status(run(program, input.get(), ends.slave.get()));
     // The slave stays open here, so what the program wrote waits on the master side.
     if (fcntl(ends.master.get(), F_SETFL, O_NONBLOCK) != 0) {
         cannot_make(errno_text("fcntl"));
