@@ -211,15 +211,18 @@ std::string quoted(std::string errors)
     return errors.empty() ? "(line ends only)" : errors;
 }
 
-// Exit status 0, not a signal, and nothing on standard error.
+// Exit status 0, not a signal, and nothing on standard error. What a program that cannot start, or
+// stops, says of it is quoted.
 void check_status(const outcome& ended)
 {
+    const std::string said = ended.errors.empty() ? "" : "; standard error: " + quoted(ended.errors);
     if (WIFSIGNALED(ended.status)) {
         const int signal_number = WTERMSIG(ended.status);
-        fail("killed by signal " + std::to_string(signal_number) + " (" + strsignal(signal_number) + ")");
+        fail("killed by signal " + std::to_string(signal_number) + " (" + strsignal(signal_number) + ")" +
+             said);
     }
     if (WEXITSTATUS(ended.status) != 0) {
-        fail("exit status " + std::to_string(WEXITSTATUS(ended.status)) + ", expected 0");
+        fail("exit status " + std::to_string(WEXITSTATUS(ended.status)) + ", expected 0" + said);
     }
     if (!ended.errors.empty()) {
         fail("standard error not empty: " + quoted(ended.errors));

@@ -12,8 +12,11 @@
 set -u
 
 check_status() {  # check_status STATUS: exit status 0 and nothing on standard error
-    [ "$1" -eq 0 ] || fail "[$condition] exit status $1, expected 0"
-    [ ! -s "$err" ] || fail "[$condition] standard error not empty: $(head -c 300 "$err")"
+    local said
+    # What a program that cannot start, or stops, says of it: the start, on the FAIL line.
+    said=$(head -c 300 -- "$err")
+    [ "$1" -eq 0 ] || fail "[$condition] exit status $1, expected 0${said:+; standard error: $said}"
+    [ ! -s "$err" ] || fail "[$condition] standard error not empty: ${said:-(line ends only)}"
 }
 
 check_output() {  # check_output STATUS: also standard output is exactly the two lines

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs a faulty stand-in for the program under every condition that cli_test.sh and the harness
-# list: each must fail it (exit 1). None may pass it, and none may answer otherwise (a usage error
-# is exit 2). The count of conditions judged must be the count the two list. As a control, the
-# program itself, judged and counted the same way, must pass a condition of each: a count that took
-# a pass for a failure would pass every stand-in. Exits 2, naming what is missing, when a condition
-# cannot be made here (its judge exits 2). The conditions run at once, each in its own process.
+# list: each must fail it (exit 1), its FAIL message quoting the first line of what the stand-in
+# says on standard error, if anything (after what its tools say there): a failure must show why. None may pass it, and none may answer
+# otherwise (a usage error is exit 2). The count of conditions judged must be the count the two
+# list. As a control, the program itself, judged and counted the same way, must pass a condition of
+# each: a count that took a pass for a failure would pass every stand-in. Exits 2, naming what is
+# missing, when a condition cannot be made here (its judge exits 2). The conditions run at once,
+# each in its own process.
 # Usage: judges_test.sh --program=FAULTY_PROGRAM --control=PROGRAM --harness=CLI_HARNESS
 set -u
 tests=$(dirname -- "${BASH_SOURCE[0]}")/..
@@ -18,6 +20,7 @@ make_work_dir
 mapfile -t shell_conditions < <(bash "$cli_test" --list)
 mapfile -t harness_conditions < <("$harness" --list)
 wanted=$((${#shell_conditions[@]} + ${#harness_conditions[@]}))
+said=$("$program" 2>&1 >/dev/null </dev/null | head -1)
 
 # start RUN COMMAND...: runs COMMAND in the background, as RUN.
 runs=()
@@ -27,14 +30,21 @@ start() {
     in_background "${#runs[@]}" "$@"
 }
 # count FIRST LAST: sorts runs FIRST to LAST (from 1) as judged (failed, exit 1), unmade (the
-# condition cannot be made, exit 2, with the judge's reason) or passed (any other status).
+# condition cannot be made, exit 2, with the judge's reason) or passed (any other status); and
+# lists as unquoted those judged whose FAIL message, from its first line on, does not quote what the
+# stand-in said.
 count() {
     local i status
-    passed=() unmade=() judged=0
+    passed=() unmade=() unquoted=() judged=0
     for ((i = $1; i <= $2; i++)); do
         status=$(cat -- "$work/$i.status") || usage_error "no status for ${runs[i - 1]}"
         case $status in
-        1) judged=$((judged + 1)) ;;
+        1)
+            judged=$((judged + 1))
+            if [ -n "$said" ] && ! sed -n '/^FAIL/,$p' -- "$work/$i.out" | grep -qF -- "$said"; then
+                unquoted+=("${runs[i - 1]}: $(grep -m 1 '^FAIL' -- "$work/$i.out")")
+            fi
+            ;;
         2) unmade+=("${runs[i - 1]}: $(head -1 -- "$work/$i.out")") ;;
         *) passed+=("${runs[i - 1]} (status $status)") ;;
         esac
@@ -70,6 +80,10 @@ if [ ${#passed[@]} -gt 0 ]; then
     fail "${program##*/} was not failed by: ${passed[*]}"
 fi
 cannot_judge
+if [ ${#unquoted[@]} -gt 0 ]; then
+    printf -v list '%s\n' "${unquoted[@]}"
+    fail "these FAIL messages do not quote what ${program##*/} said, \"$said\":"$'\n'"${list%$'\n'}"
+fi
 if [ "$wanted" -lt 2 ] || [ "$judged" -ne "$wanted" ]; then
     fail "$judged conditions judged, of the $wanted that cli_test.sh and the harness list"
 fi
