@@ -73,7 +73,7 @@ cannot_judge
 # Both with status 0: a judge that exits otherwise is broken, whatever it judged.
 if [ "$judged" -ne 0 ] || [ "${passed[*]}" != "${runs[0]} (status 0) ${runs[1]} (status 0)" ]; then
     fail "the control ${control##*/} is not passed by both judges, and not counted as passed:" \
-        "$judged judged, passed by: ${passed[*]}"
+        "$judged judged, passed by: ${passed[*]}; they say:"$'\n'"$(cat -- "$work/1.out" "$work/2.out")"
 fi
 count 3 "${#runs[@]}"
 if [ ${#passed[@]} -gt 0 ]; then
