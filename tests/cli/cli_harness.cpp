@@ -39,8 +39,9 @@
 namespace {
 
 const int exit_usage = 2;
-// The program's whole output, read from the tests' fixture.
+// The program's whole output, read from the tests' fixture, and the fixture's path.
 std::string expected_output;
+std::string expected_file;
 // How much of a stream a failure message quotes.
 const std::string::size_type quoted_length = 300;
 const std::size_t chunk_size = 4096;
@@ -229,11 +230,13 @@ void check_status(const outcome& ended)
     }
 }
 
+// EXPECTED is as much of the fixture as the condition lets through; a failure names the fixture.
 void check_text(const std::string& output, const std::string& expected)
 {
     if (output != expected) {
-        fail("standard output differs: \"" + output.substr(0, quoted_length) + "\", expected \"" + expected +
-             "\"");
+        fail("standard output is \"" + output.substr(0, quoted_length) + "\", not \"" + expected +
+             "\", as much of " + expected_file + " as this condition lets through (update " + expected_file +
+             " where the output is meant to change)");
     }
 }
 
@@ -449,7 +452,8 @@ int harness(int argc, char** argv)
         std::fprintf(stderr, "cli_harness: no such condition: %s\n", condition.c_str());
         return usage();
     }
-    std::ifstream fixture(argv[2], std::ios::binary);
+    expected_file = argv[2];
+    std::ifstream fixture(expected_file, std::ios::binary);
     expected_output.assign(std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>());
     if (!fixture || expected_output.empty()) {
         std::fprintf(stderr, "cli_harness: cannot read the expected output from %s\n", argv[2]);
