@@ -14,11 +14,16 @@ tests=$(dirname -- "${BASH_SOURCE[0]}")/..
 source "$tests/../shell/helpers.sh"
 declare program control harness
 named_args "program control harness" "$@"
+runnable "$program"
+runnable "$control"
+runnable "$harness"
 cli_test=$tests/cli/cli_test.sh
 expected=$tests/expected_output.txt
 make_work_dir
-mapfile -t shell_conditions < <(bash "$cli_test" --list)
-mapfile -t harness_conditions < <("$harness" --list)
+shell_list=$(bash "$cli_test" --list) || usage_error "cli_test.sh cannot list its conditions"
+harness_list=$("$harness" --list) || usage_error "$harness cannot list its conditions"
+mapfile -t shell_conditions <<<"$shell_list"
+mapfile -t harness_conditions <<<"$harness_list"
 wanted=$((${#shell_conditions[@]} + ${#harness_conditions[@]}))
 said=$("$program" 2>&1 >/dev/null </dev/null | head -1)
 
