@@ -101,9 +101,9 @@ int make_temp_file()
         std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/cli_harness.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int number = mkstemp(name.data());
+    const int number = mkostemp(name.data(), O_CLOEXEC);
     if (number < 0) {
-        cannot_make(errno_text("mkstemp"));
+        cannot_make(errno_text("mkostemp"));
     }
     unlink(name.data());
     return number;
