@@ -460,6 +460,9 @@ int harness(int argc, char** argv)
         return exit_usage;
     }
     try {
+        // Every condition works in TMPDIR, as cli_test.sh does, whether or not it keeps a file there:
+        // one place where a run without it cannot be judged.
+        const descriptor probe(make_temp_file());
         // A locale the system has, set explicitly: a program that took its locale from the
         // environment would open its files, or format its number otherwise.
         if (setenv("LC_ALL", "C.UTF-8", 1) != 0 || setenv("LANG", "C.UTF-8", 1) != 0) {
