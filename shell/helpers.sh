@@ -3,7 +3,8 @@
 #
 #   named_args "NAME... NAME=DEFAULT..." ARGUMENT...
 #       sets each variable NAME from an argument --NAME=VALUE ("-" in the argument for "_" in NAME).
-#       A NAME without a default must be given. An unknown argument is a usage error.
+#       A NAME without a default must be given. An unknown argument is a usage error. No NAME
+#       begins with helpers_, as the helpers' own variables do.
 #   usage_error MESSAGE...
 #       says MESSAGE, naming the script, on standard error and exits 2: the script cannot measure.
 #   fail MESSAGE...
@@ -18,10 +19,8 @@
 #       runs COMMAND when the script exits, before the work directory is removed.
 #   record_key BUILD_RECORD KEY
 #       prints what the build recorded under KEY (build-record.txt), or exits 2 naming the file.
-#   skip_unless_tool TOOL PACKAGE
-#       a test's check: exits 77, skipped, on a "SKIP: " line naming TOOL and its Debian PACKAGE.
 #   require_tool TOOL PACKAGE
-#       a tool's check: exits 2 saying what is missing.
+#       exits 2 naming TOOL and its Debian PACKAGE unless TOOL is installed.
 #   is_stripped PROGRAM
 #       succeeds when PROGRAM has no symbol table, as it ships.
 #   readable FILE...
@@ -32,7 +31,7 @@
 #       at the end of this file, each with its own comment.
 #
 # Exit statuses, everywhere: 0 a target met or a test passed, 1 missed or failed, 2 cannot measure
-# (a usage error, an input that cannot be read), 77 a test skipped.
+# (a usage error, an input that cannot be read, a tool or an ability of the machine missing).
 
 helpers_name=${0##*/}
 
@@ -52,30 +51,36 @@ note_failure() {
     failures=1
 }
 
+# Its locals are named as the helpers' own (but for helpers_name, the script's), so that no NAME of a
+# caller is one of them.
 named_args() {
-    local takes=$1 names=() argument name
+    local helpers_takes=$1 helpers_taken=() helpers_argument helpers_variable
     shift
-    for name in $takes; do
+    for helpers_variable in $helpers_takes; do
+        [[ $helpers_variable != helpers_* ]] || usage_error "named_args cannot take $helpers_variable"
         # Never a value from the environment: a NAME is what the arguments or its default make it.
-        if [[ $name == *=* ]]; then
-            printf -v "${name%%=*}" '%s' "${name#*=}"
-            names+=("${name%%=*}")
+        if [[ $helpers_variable == *=* ]]; then
+            printf -v "${helpers_variable%%=*}" '%s' "${helpers_variable#*=}"
+            helpers_taken+=("${helpers_variable%%=*}")
         else
-            unset -v "$name"
-            names+=("$name")
+            unset -v "$helpers_variable"
+            helpers_taken+=("$helpers_variable")
         fi
     done
-    for argument in "$@"; do
-        name=${argument%%=*}
-        name=${name#--}
-        name=${name//-/_}
-        if [[ $argument != --*=* || " ${names[*]} " != *" $name "* ]]; then
-            usage_error "unknown argument: $argument (takes --NAME=VALUE for: ${names[*]//_/-})"
+    for helpers_argument in "$@"; do
+        helpers_variable=${helpers_argument%%=*}
+        helpers_variable=${helpers_variable#--}
+        helpers_variable=${helpers_variable//-/_}
+        # A name of other characters could match across two of the list.
+        if [[ $helpers_argument != --*=* || $helpers_variable == *[!A-Za-z0-9_]* ||
+            " ${helpers_taken[*]} " != *" $helpers_variable "* ]]; then
+            usage_error "unknown argument: $helpers_argument" \
+                "(takes --NAME=VALUE for: ${helpers_taken[*]//_/-})"
         fi
-        printf -v "$name" '%s' "${argument#*=}"
+        printf -v "$helpers_variable" '%s' "${helpers_argument#*=}"
     done
-    for name in "${names[@]}"; do
-        [ -n "${!name+set}" ] || usage_error "--${name//_/-}=VALUE is missing"
+    for helpers_variable in "${helpers_taken[@]}"; do
+        [ -n "${!helpers_variable+set}" ] || usage_error "--${helpers_variable//_/-}=VALUE is missing"
     done
 }
 
@@ -114,13 +119,6 @@ runnable() {
 record_key() {
     readable "$1"
     sed -n "s/^$2=//p" -- "$1"
-}
-
-skip_unless_tool() {
-    if ! command -v "$1" >/dev/null; then
-        echo "SKIP: $1 is not installed (Debian package $2)"
-        exit 77
-    fi
 }
 
 require_tool() {

@@ -5,68 +5,58 @@
 # interpreter, needs no shared library and, unless stripped, shows the C library's stack protector;
 # a dynamic program has an interpreter and its libraries.
 # Usage: elf_test.sh --readelf=READELF --program=PROGRAM --linkage=static-pie|dynamic
-#                    --static-requested=ON|OFF
-# Exits 77 (skipped) after checking a dynamic program that was meant to be a static PIE: the
-# toolchain could not link one, and the release would not be what it says.
 set -u
 # shellcheck source=shell/helpers.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
-declare readelf program linkage static_requested
-named_args "readelf program linkage static_requested" "$@"
+declare readelf program linkage
+named_args "readelf program linkage" "$@"
 # readelf's labels are translated in other locales.
 export LC_ALL=C
 
-fail() {
-    echo "FAIL [$program, $linkage]: $*"
-    exit 1
-}
+# Every failure names the program and its linkage.
+it="$program ($linkage)"
 
-header=$("$readelf" -hW "$program") || fail "$readelf cannot read the file"
-segments=$("$readelf" -lW "$program") || fail "$readelf cannot read the program headers"
-dynamic=$("$readelf" -dW "$program") || fail "$readelf cannot read the dynamic section"
+header=$("$readelf" -hW "$program") || fail "$it: $readelf cannot read the file"
+segments=$("$readelf" -lW "$program") || fail "$it: $readelf cannot read the program headers"
+dynamic=$("$readelf" -dW "$program") || fail "$it: $readelf cannot read the dynamic section"
 
-grep -Eq '^ *Type: +DYN ' <<<"$header" || fail "not position-independent: $(grep Type: <<<"$header")"
+grep -Eq '^ *Type: +DYN ' <<<"$header" || fail "$it: not position-independent: $(grep Type: <<<"$header")"
 
 # Type and flags of each program header; the flags are one to three letters of R, W and E.
 flags=$(awk '$1 ~ /^[A-Z_]+$/ && $2 ~ /^0x/ { f = ""; for (i = 7; i < NF; i++) f = f $i; print $1, f }' \
     <<<"$segments")
-[ -n "$flags" ] || fail "no program headers found"
-grep -q '^GNU_RELRO ' <<<"$flags" || fail "no GNU_RELRO segment"
+[ -n "$flags" ] || fail "$it: no program headers found"
+grep -q '^GNU_RELRO ' <<<"$flags" || fail "$it: no GNU_RELRO segment"
 grep -Eq '^GNU_STACK RW?$' <<<"$flags" ||
-    fail "the stack is executable or unmarked: $(grep GNU_STACK <<<"$flags")"
+    fail "$it: the stack is executable or unmarked: $(grep GNU_STACK <<<"$flags")"
 if grep -E ' [^ ]*W[^ ]*E' <<<"$flags"; then
-    fail "a segment is both writable and executable"
+    fail "$it: a segment is both writable and executable"
 fi
 
 grep -Eq '\((FLAGS|BIND_NOW)\) +.*BIND_NOW|\(BIND_NOW\)|\(FLAGS_1\) +Flags:.* NOW' <<<"$dynamic" ||
-    fail "not bound immediately (no BIND_NOW)"
+    fail "$it: not bound immediately (no BIND_NOW)"
 if grep -E '\(TEXTREL\)|\(FLAGS\) .*TEXTREL' <<<"$dynamic"; then
-    fail "text relocations"
+    fail "$it: text relocations"
 fi
 
 case $linkage in
 static-pie)
     if grep -q '^INTERP ' <<<"$flags"; then
-        fail "it has a program interpreter"
+        fail "$it: has a program interpreter"
     fi
     # The static C library brings its stack protection along; only a file not yet stripped shows it.
     # Read whole, so that no reader quits before readelf is done.
     if ! is_stripped "$program"; then
         grep -Eq ' __stack_chk_fail$' <<<"$(LC_ALL=C "$readelf" -sW "$program")" ||
-            fail "no stack protection from the C library"
+            fail "$it: no stack protection from the C library"
     fi
     if grep '(NEEDED)' <<<"$dynamic"; then
-        fail "it needs shared libraries"
+        fail "$it: needs shared libraries"
     fi
     ;;
 dynamic)
-    grep -q '^INTERP ' <<<"$flags" || fail "no program interpreter"
-    grep -q '(NEEDED)' <<<"$dynamic" || fail "needs no shared library"
-    if [ "$static_requested" = ON ]; then
-        echo "SKIP: a static PIE was asked for (HELLO_FACTORIAL_STATIC)," \
-            "but this toolchain linked the program dynamically"
-        exit 77
-    fi
+    grep -q '^INTERP ' <<<"$flags" || fail "$it: no program interpreter"
+    grep -q '(NEEDED)' <<<"$dynamic" || fail "$it: needs no shared library"
     ;;
 *)
     usage_error "no such linkage: $linkage"

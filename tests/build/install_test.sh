@@ -36,19 +36,19 @@ mv "$manifest" "$work/manifest"
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 expected=$(LC_ALL=C sort "$expected_files")
 [ "$installed" = "$expected" ] ||
-    { printf 'FAIL: installed\n%s\nexpected\n%s\n' "$installed" "$expected"; exit 1; }
+    fail "installed"$'\n'"$installed"$'\n'"expected"$'\n'"$expected"
 gzip -dc "$prefix/share/man/man1/hello-factorial.1.gz" | cmp - "$manual" ||
-    { echo "FAIL: the installed manual page is not the built one"; exit 1; }
+    fail "the installed manual page is not the built one"
 changelog=$(gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz")
 [[ $changelog == 'hello-factorial ('* ]] ||
-    { echo "FAIL: the installed changelog is not the project's"; exit 1; }
+    fail "the installed changelog is not the project's"
 bash "$tests/release/licences_test.sh" --copyright="$prefix/share/doc/hello-factorial/copyright" \
     --build="$build" --variant=full
 bash "$cli_test" --program="$prefix/bin/hello-factorial" --condition=file
 is_stripped "$prefix/bin/hello-factorial" ||
-    { echo "FAIL: --strip left the symbol table in the program"; exit 1; }
+    fail "--strip left the symbol table in the program"
 
 # One path a line, whatever characters it holds.
 xargs -d '\n' rm -- <"$work/manifest"
 left=$(find "$prefix" -type f)
-[ -z "$left" ] || { printf 'FAIL: left after uninstalling:\n%s\n' "$left"; exit 1; }
+[ -z "$left" ] || fail "left after uninstalling:"$'\n'"$left"

@@ -4,8 +4,7 @@
 # EXPECTED_OUTPUT holds it: each line, in quotes, and in the example after the command, and its
 # size in bytes in the example after "| wc -c".
 # Usage: man_test.sh --manual=MANUAL_PAGE --changelog=CHANGELOG --expected-output=EXPECTED_OUTPUT.
-# Exits 77 (skipped) when mandoc, groff or dpkg-parsechangelog is missing; HELLO_FACTORIAL_MANDOC
-# names the mandoc to use (default: mandoc from the PATH).
+# Exits 2 when mandoc, groff or dpkg-parsechangelog is missing.
 set -u
 # shellcheck source=shell/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
@@ -13,40 +12,38 @@ declare manual changelog expected_output
 named_args "manual changelog expected_output" "$@"
 export LC_ALL=C
 page=$manual
-mandoc=${HELLO_FACTORIAL_MANDOC:-mandoc}
-skip_unless_tool "$mandoc" mandoc
-skip_unless_tool groff groff-base
-skip_unless_tool dpkg-parsechangelog dpkg-dev
+require_tool mandoc mandoc
+require_tool groff groff-base
+require_tool dpkg-parsechangelog dpkg-dev
 
 quiet() {  # quiet COMMAND...: the command succeeds and prints nothing
     local report
     if ! report=$("$@" 2>&1) || [ -n "$report" ]; then
-        echo "FAIL: $1: $report"
-        exit 1
+        fail "$1: $report"
     fi
 }
-quiet "$mandoc" -T lint -W warning "$page"
+quiet mandoc -T lint -W warning "$page"
 quiet groff -ww -z -man "$page"
 version=$(dpkg-parsechangelog -l "$changelog" -S Version)
 released=$(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F)
 expected=".TH HELLO-FACTORIAL 1 $released \"hello-factorial $version\" \"User Commands\""
 title=$(grep '^\.TH ' "$page")
 [ "$title" = "$expected" ] ||
-    { printf 'FAIL: the title line is\n  %s\nnot\n  %s\n' "$title" "$expected"; exit 1; }
+    fail "the title line is"$'\n'"  $title"$'\n'"not"$'\n'"  $expected"
 
 # As a reader sees it: the page set as plain text, in lines too long to wrap, without overstriking.
-shown=$("$mandoc" -T ascii -O width=1000 -- "$page" | sed -e 's/.\x08//g' -e 's/^ *//')
+shown=$(mandoc -T ascii -O width=1000 -- "$page" | sed -e 's/.\x08//g' -e 's/^ *//')
 # shows LINE...: the page shows the lines one after the other.
 shows() {
     local wanted
     wanted=$(printf '%s\n' "$@")
     [[ $'\n'$shown$'\n' == *$'\n'"$wanted"$'\n'* ]] ||
-        { printf 'FAIL: the manual page does not show, as %s has it:\n%s\n' "$expected_output" "$wanted"; exit 1; }
+        fail "the manual page does not show, as $expected_output has it:"$'\n'"$wanted"
 }
 mapfile -t lines <"$expected_output"
 shows '$ hello-factorial' "${lines[@]}"
 shows '$ hello-factorial | wc -c' "$(wc -c <"$expected_output")"
 for line in "${lines[@]}"; do
     [[ $shown == *\""$line"\"* ]] ||
-        { echo "FAIL: the manual page does not quote the line of $expected_output: $line"; exit 1; }
+        fail "the manual page does not quote the line of $expected_output: $line"
 done

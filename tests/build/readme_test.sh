@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
-# The README's example of a run shows the output as EXPECTED_OUTPUT holds it: the lines after
-# "$ hello-factorial" in its first console block, up to the block's end.
-# Usage: readme_test.sh --readme=README --expected-output=EXPECTED_OUTPUT
+# The README's example of a run shows what the built program writes: the lines after
+# "$ hello-factorial" in its first console block, up to the block's end. Compared with the program
+# itself, not with tests/expected_output.txt, so that a changed output fails this test in the same
+# run as the tests naming that file, each naming the file to update.
+# Usage: readme_test.sh --readme=README --program=PROGRAM
 set -euo pipefail
 # shellcheck source=shell/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
-declare readme expected_output
-named_args "readme expected_output" "$@"
+declare readme program
+named_args "readme program" "$@"
 export LC_ALL=C
-readable "$readme" "$expected_output"
+readable "$readme"
+runnable "$program"
 
 shown=$(awk '
     /^```console$/ && !done { inside = 1; next }
     inside && /^```$/ { inside = 0; done = 1 }
     inside && ran { print }
     inside && $0 == "$ hello-factorial" { ran = 1 }' "$readme")
-[ -n "$shown" ] || { echo "FAIL: $readme has no console block running \"\$ hello-factorial\""; exit 1; }
-if [ "$shown" != "$(cat -- "$expected_output")" ]; then
-    printf 'FAIL: the example in %s shows\n%s\nwhere %s holds\n%s\n' \
-        "$readme" "$shown" "$expected_output" "$(cat -- "$expected_output")"
-    echo "where the output is meant to change, update the example in $readme to match"
-    exit 1
+[ -n "$shown" ] || fail "$readme has no console block running \"\$ hello-factorial\""
+# What it says on standard error, if anything, stands in the log above.
+written=$("$program" </dev/null) || usage_error "$program exits $?: its output is not known"
+if [ "$shown" != "$written" ]; then
+    fail "$(printf 'the example in %s shows\n%s\nwhere %s writes\n%s\n' \
+        "$readme" "$shown" "$program" "$written")
+where the output is meant to change, update the example in $readme to match"
 fi
-echo "$readme shows the output of $expected_output"
+echo "$readme shows what $program writes"

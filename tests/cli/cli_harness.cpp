@@ -3,10 +3,10 @@
 // be seen. A program that blocks runs into CTest's time limit, which ends the whole process tree.
 // The program runs with an explicit locale, so that one taken from the environment would show.
 // Usage: cli_harness PROGRAM EXPECTED_OUTPUT CONDITION   exits 0 when the program passes, 1 when it
-//                                                       fails, and 77 (skipped) when the condition
-//                                                       cannot be made on this machine;
+//                                                       fails;
 //        cli_harness --list                             the conditions, one a line.
-// A usage error exits 2, which no run of the program gives. The conditions are harness_conditions.def.
+// A usage error, or a condition that cannot be made on this machine, exits 2 saying why on standard
+// error, which no run of the program gives. The conditions are harness_conditions.def.
 
 #include <sys/types.h>
 
@@ -38,10 +38,10 @@
 
 namespace {
 
-const int exit_skipped = 77;
 const int exit_usage = 2;
-// The program's whole output, read from the tests' fixture.
+// The program's whole output, read from the tests' fixture, and the fixture's path.
 std::string expected_output;
+std::string expected_file;
 // How much of a stream a failure message quotes.
 const std::string::size_type quoted_length = 300;
 const std::size_t chunk_size = 4096;
@@ -55,6 +55,16 @@ struct failure {
 [[noreturn]] void fail(const std::string& what)
 {
     throw failure{what};
+}
+
+// What this machine cannot give a condition: the harness cannot judge, which is no failure of the program.
+struct unmade {
+    std::string what;
+};
+
+[[noreturn]] void cannot_make(const std::string& what)
+{
+    throw unmade{what};
 }
 
 std::string errno_text(const std::string& call)
@@ -91,9 +101,9 @@ int make_temp_file()
         std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/cli_harness.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int number = mkstemp(name.data());
+    const int number = mkostemp(name.data(), O_CLOEXEC);
     if (number < 0) {
-        fail(errno_text("mkstemp"));
+        cannot_make(errno_text("mkostemp"));
     }
     unlink(name.data());
     return number;
@@ -107,7 +117,7 @@ std::string contents(const descriptor& file)
     for (;;) {
         const ssize_t count = pread(file.get(), chunk.data(), chunk.size(), offset);
         if (count < 0) {
-            fail(errno_text("pread"));
+            cannot_make(errno_text("pread"));
         }
         if (count == 0) {
             return text;
@@ -117,17 +127,41 @@ std::string contents(const descriptor& file)
     }
 }
 
-// Starts PROGRAM on the given standard descriptors with SIGPIPE and SIGXFSZ at their default
-// actions, whatever this process inherited, and returns its wait status.
-int run(const char* program, int in_fd, int out_fd, int err_fd)
+struct pipe_ends {
+    descriptor read_end;
+    descriptor write_end;
+};
+
+void make_pipe(pipe_ends& ends)
 {
+    std::array<int, 2> numbers{};
+    if (pipe2(numbers.data(), O_CLOEXEC) != 0) {
+        cannot_make(errno_text("pipe2"));
+    }
+    ends.read_end.reset(numbers[0]);
+    ends.write_end.reset(numbers[1]);
+}
+
+// How a run ended, and the start of what it wrote to standard error.
+struct outcome {
+    int status;
+    std::string errors;
+};
+
+// Starts PROGRAM on the given standard input and output with SIGPIPE and SIGXFSZ at their default
+// actions, whatever this process inherited, and waits for it. Its standard error is a pipe, which
+// no file-size limit cuts short: a program's last words are kept under every condition.
+outcome run(const char* program, int in_fd, int out_fd)
+{
+    pipe_ends errors;
+    make_pipe(errors);
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
     posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errors.write_end.get(), STDERR_FILENO);
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
@@ -141,59 +175,74 @@ int run(const char* program, int in_fd, int out_fd, int err_fd)
     const int error = posix_spawn(&pid, program, &actions, &attributes, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    errors.write_end.reset();
     if (error != 0) {
         fail(std::string("cannot start ") + program + ": " + std::strerror(error));
     }
 
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
-        fail(errno_text("waitpid"));
+    // Drained to its end, so that a program saying much never blocks; only the start is kept.
+    outcome ended{0, {}};
+    std::array<char, chunk_size> chunk{};
+    for (;;) {
+        const ssize_t count = read(errors.read_end.get(), chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            cannot_make(errno_text("reading standard error"));
+        }
+        if (count == 0) {
+            break;
+        }
+        const auto room = quoted_length - std::min(quoted_length, ended.errors.size());
+        ended.errors.append(chunk.data(), std::min(room, static_cast<std::string::size_type>(count)));
     }
-    return status;
+    if (waitpid(pid, &ended.status, 0) != pid) {
+        cannot_make(errno_text("waitpid"));
+    }
+    return ended;
 }
 
-// Exit status 0, not a signal, and nothing on standard error.
-void check_status(int status, const descriptor& errors_file)
+// Standard error as a FAIL line quotes it: without the line ends that close it.
+std::string quoted(std::string errors)
 {
-    if (WIFSIGNALED(status)) {
-        const int signal_number = WTERMSIG(status);
-        fail("killed by signal " + std::to_string(signal_number) + " (" + strsignal(signal_number) + ")");
+    while (!errors.empty() && errors.back() == '\n') {
+        errors.pop_back();
     }
-    if (WEXITSTATUS(status) != 0) {
-        fail("exit status " + std::to_string(WEXITSTATUS(status)) + ", expected 0");
+    return errors.empty() ? "(line ends only)" : errors;
+}
+
+// Exit status 0, not a signal, and nothing on standard error. What a program that cannot start, or
+// stops, says of it is quoted.
+void check_status(const outcome& ended)
+{
+    const std::string said = ended.errors.empty() ? "" : "; standard error: " + quoted(ended.errors);
+    if (WIFSIGNALED(ended.status)) {
+        const int signal_number = WTERMSIG(ended.status);
+        fail("killed by signal " + std::to_string(signal_number) + " (" + strsignal(signal_number) + ")" +
+             said);
     }
-    const std::string errors = contents(errors_file);
-    if (!errors.empty()) {
-        fail("standard error not empty: " + errors.substr(0, quoted_length));
+    if (WEXITSTATUS(ended.status) != 0) {
+        fail("exit status " + std::to_string(WEXITSTATUS(ended.status)) + ", expected 0" + said);
+    }
+    if (!ended.errors.empty()) {
+        fail("standard error not empty: " + quoted(ended.errors));
     }
 }
 
+// EXPECTED is as much of the fixture as the condition lets through; a failure names the fixture.
 void check_text(const std::string& output, const std::string& expected)
 {
     if (output != expected) {
-        fail("standard output differs: \"" + output.substr(0, quoted_length) + "\", expected \"" + expected +
-             "\"");
+        fail("standard output is \"" + output.substr(0, quoted_length) + "\", not \"" + expected +
+             "\", as much of " + expected_file + " as this condition lets through (update " + expected_file +
+             " where the output is meant to change)");
     }
 }
 
 void check_output(const descriptor& output_file)
 {
     check_text(contents(output_file), expected_output);
-}
-
-struct pipe_ends {
-    descriptor read_end;
-    descriptor write_end;
-};
-
-void make_pipe(pipe_ends& ends)
-{
-    std::array<int, 2> numbers{};
-    if (pipe2(numbers.data(), O_CLOEXEC) != 0) {
-        fail(errno_text("pipe2"));
-    }
-    ends.read_end.reset(numbers[0]);
-    ends.write_end.reset(numbers[1]);
 }
 
 // Standard output is a pipe whose only reader has closed it before the program starts, which a
@@ -204,8 +253,7 @@ int reader_gone(const char* program)
     pipe_ends ends;
     make_pipe(ends);
     ends.read_end.reset();
-    const descriptor errors(make_temp_file());
-    check_status(run(program, input.get(), ends.write_end.get(), errors.get()), errors);
+    check_status(run(program, input.get(), ends.write_end.get()));
     return 0;
 }
 
@@ -216,20 +264,19 @@ int stdout_nonblocking_full(const char* program)
     pipe_ends ends;
     make_pipe(ends);
     if (fcntl(ends.write_end.get(), F_SETFL, O_NONBLOCK) != 0) {
-        fail(errno_text("fcntl"));
+        cannot_make(errno_text("fcntl"));
     }
     const std::array<char, chunk_size> filler{};
     while (write(ends.write_end.get(), filler.data(), filler.size()) > 0) {
     }
     if (errno != EAGAIN) {
-        fail(errno_text("filling the pipe"));
+        cannot_make(errno_text("filling the pipe"));
     }
     // A partial page may still fit: fill it byte by byte.
     while (write(ends.write_end.get(), filler.data(), 1) > 0) {
     }
     const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    const descriptor errors(make_temp_file());
-    check_status(run(program, input.get(), ends.write_end.get(), errors.get()), errors);
+    check_status(run(program, input.get(), ends.write_end.get()));
     return 0;
 }
 
@@ -239,14 +286,13 @@ int stdin_file(const char* program)
     const descriptor data(make_temp_file());
     const std::string text = "12\nsome data the program must not read\n";
     if (write(data.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        fail(errno_text("write"));
+        cannot_make(errno_text("write"));
     }
     if (lseek(data.get(), 0, SEEK_SET) != 0) {
-        fail(errno_text("lseek"));
+        cannot_make(errno_text("lseek"));
     }
     const descriptor output(make_temp_file());
-    const descriptor errors(make_temp_file());
-    check_status(run(program, data.get(), output.get(), errors.get()), errors);
+    check_status(run(program, data.get(), output.get()));
     check_output(output);
     const off_t offset = lseek(data.get(), 0, SEEK_CUR);
     if (offset != 0) {
@@ -261,28 +307,27 @@ std::string file_size_limited_output(const char* program, rlim_t limit)
 {
     const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
     const descriptor output(make_temp_file());
-    const descriptor errors(make_temp_file());
     rlimit saved{};
     if (getrlimit(RLIMIT_FSIZE, &saved) != 0) {
-        fail(errno_text("getrlimit"));
+        cannot_make(errno_text("getrlimit"));
     }
     rlimit limited = saved;
     limited.rlim_cur = limit;
     // The child inherits the limit; this process writes no file until it is lifted again.
     if (setrlimit(RLIMIT_FSIZE, &limited) != 0) {
-        fail(errno_text("setrlimit"));
+        cannot_make(errno_text("setrlimit"));
     }
-    int status = 0;
+    outcome ended{0, {}};
     try {
-        status = run(program, input.get(), output.get(), errors.get());
-    } catch (const failure&) {
+        ended = run(program, input.get(), output.get());
+    } catch (...) {
         setrlimit(RLIMIT_FSIZE, &saved);
         throw;
     }
     if (setrlimit(RLIMIT_FSIZE, &saved) != 0) {
-        fail(errno_text("setrlimit"));
+        cannot_make(errno_text("setrlimit"));
     }
-    check_status(status, errors);
+    check_status(ended);
     return contents(output);
 }
 
@@ -305,26 +350,23 @@ int file_size_cut(const char* program)
     return 0;
 }
 
-// A pseudo-terminal's two ends, or a skip where none can be made.
+// A pseudo-terminal's two ends.
 struct terminal {
     descriptor master;
     descriptor slave;
 };
 
-bool open_terminal(terminal& ends)
+void open_terminal(terminal& ends)
 {
     ends.master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (ends.master.get() < 0 || grantpt(ends.master.get()) != 0 || unlockpt(ends.master.get()) != 0) {
-        std::printf("SKIP: no pseudo-terminal can be made here (%s)\n", std::strerror(errno));
-        return false;
+        cannot_make(std::string("no pseudo-terminal can be made here: ") + std::strerror(errno));
     }
     const char* const slave_name = ptsname(ends.master.get());
     ends.slave.reset(slave_name == nullptr ? -1 : open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (ends.slave.get() < 0) {
-        std::printf("SKIP: the pseudo-terminal cannot be opened (%s)\n", std::strerror(errno));
-        return false;
+        cannot_make(std::string("the pseudo-terminal cannot be opened: ") + std::strerror(errno));
     }
-    return true;
 }
 
 // Standard input is a terminal that stays open and never gives end-of-file: a read would block
@@ -332,12 +374,9 @@ bool open_terminal(terminal& ends)
 int stdin_terminal(const char* program)
 {
     terminal ends;
-    if (!open_terminal(ends)) {
-        return exit_skipped;
-    }
+    open_terminal(ends);
     const descriptor output(make_temp_file());
-    const descriptor errors(make_temp_file());
-    check_status(run(program, ends.slave.get(), output.get(), errors.get()), errors);
+    check_status(run(program, ends.slave.get(), output.get()));
     check_output(output);
     return 0;
 }
@@ -347,23 +386,20 @@ int stdin_terminal(const char* program)
 int stdout_terminal(const char* program)
 {
     terminal ends;
-    if (!open_terminal(ends)) {
-        return exit_skipped;
-    }
+    open_terminal(ends);
     termios settings{};
     if (tcgetattr(ends.slave.get(), &settings) != 0) {
-        fail(errno_text("tcgetattr"));
+        cannot_make(errno_text("tcgetattr"));
     }
     cfmakeraw(&settings);
     if (tcsetattr(ends.slave.get(), TCSANOW, &settings) != 0) {
-        fail(errno_text("tcsetattr"));
+        cannot_make(errno_text("tcsetattr"));
     }
     const descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    const descriptor errors(make_temp_file());
-    check_status(run(program, input.get(), ends.slave.get(), errors.get()), errors);
+    check_status(run(program, input.get(), ends.slave.get()));
     // The slave stays open here, so what the program wrote waits on the master side.
     if (fcntl(ends.master.get(), F_SETFL, O_NONBLOCK) != 0) {
-        fail(errno_text("fcntl"));
+        cannot_make(errno_text("fcntl"));
     }
     std::string output;
     std::array<char, chunk_size> chunk{};
@@ -416,22 +452,28 @@ int harness(int argc, char** argv)
         std::fprintf(stderr, "cli_harness: no such condition: %s\n", condition.c_str());
         return usage();
     }
-    std::ifstream fixture(argv[2], std::ios::binary);
+    expected_file = argv[2];
+    std::ifstream fixture(expected_file, std::ios::binary);
     expected_output.assign(std::istreambuf_iterator<char>(fixture), std::istreambuf_iterator<char>());
     if (!fixture || expected_output.empty()) {
-        std::printf("FAIL [%s]: cannot read the expected output from %s\n", condition.c_str(), argv[2]);
-        return 1;
-    }
-    // A locale the system has, set explicitly: a program that took its locale from the environment
-    // would open its files, or format its number otherwise.
-    if (setenv("LC_ALL", "C.UTF-8", 1) != 0 || setenv("LANG", "C.UTF-8", 1) != 0) {
-        std::printf("FAIL [%s]: %s\n", condition.c_str(), errno_text("setenv").c_str());
-        return 1;
+        std::fprintf(stderr, "cli_harness: cannot read the expected output from %s\n", argv[2]);
+        return exit_usage;
     }
     try {
+        // Every condition works in TMPDIR, as cli_test.sh does, whether or not it keeps a file there:
+        // one place where a run without it cannot be judged.
+        const descriptor probe(make_temp_file());
+        // A locale the system has, set explicitly: a program that took its locale from the
+        // environment would open its files, or format its number otherwise.
+        if (setenv("LC_ALL", "C.UTF-8", 1) != 0 || setenv("LANG", "C.UTF-8", 1) != 0) {
+            cannot_make(errno_text("setenv"));
+        }
         return known->second(program);
     } catch (const failure& test_failure) {
-        std::printf("FAIL [%s]: %s\n", condition.c_str(), test_failure.what.c_str());
+        std::printf("FAIL: [%s] %s\n", condition.c_str(), test_failure.what.c_str());
+    } catch (const unmade& missing) {
+        std::fprintf(stderr, "cli_harness: cannot make %s: %s\n", condition.c_str(), missing.what.c_str());
+        return exit_usage;
     }
     return 1;
 }
@@ -443,7 +485,8 @@ int main(int argc, char** argv)
     try {
         return harness(argc, argv);
     } catch (const std::exception& error) {
-        std::printf("FAIL: %s\n", error.what());
+        // The harness's own trouble, not the program's.
+        std::fprintf(stderr, "cli_harness: %s\n", error.what());
     }
-    return 1;
+    return exit_usage;
 }

@@ -5,41 +5,36 @@
 # so that a program taking its locale from the environment would open its files.
 # Each condition is a function condition_NAME below; CMake makes a test of each one it finds here.
 # Usage: cli_test.sh --program=PROGRAM --condition=CONDITION
-#                              exits 0 when the program passes, 1 when it fails, 77 (skipped) when
-#                              a tool the condition needs is missing;
+#                              exits 0 when the program passes, 1 when it fails;
 #        cli_test.sh --list    the conditions, one a line.
-# A usage error, or a work directory that cannot be made, exits 2, which no run of the program
-# gives. HELLO_FACTORIAL_STRACE names the strace to use (default: strace from the PATH).
+# A usage error, or a condition that cannot be made here (a work directory, /dev/full, strace
+# with ptrace permitted), exits 2 naming what, which no run of the program gives.
 set -u
-fail() {
-    echo "FAIL [$condition]: $*"
-    exit 1
-}
 
 check_status() {  # check_status STATUS: exit status 0 and nothing on standard error
-    [ "$1" -eq 0 ] || fail "exit status $1, expected 0"
-    [ ! -s "$err" ] || fail "standard error not empty: $(head -c 300 "$err")"
+    local said
+    # What a program that cannot start, or stops, says of it: the start, on the FAIL line.
+    said=$(head -c 300 -- "$err")
+    [ "$1" -eq 0 ] || fail "[$condition] exit status $1, expected 0${said:+; standard error: $said}"
+    [ ! -s "$err" ] || fail "[$condition] standard error not empty: ${said:-(line ends only)}"
 }
 
 check_output() {  # check_output STATUS: also standard output is exactly the two lines
     check_status "$1"
-    cmp -s -- "$out" "$expected" || fail "standard output differs from $expected, the output" \
+    cmp -s -- "$out" "$expected" || fail "[$condition] standard output differs from $expected, the output" \
         "expected (update it where the output is meant to change): $(od -c "$out" | head -5)"
 }
 
-strace=${HELLO_FACTORIAL_STRACE:-strace}
 need_strace() {
-    skip_unless_tool "$strace" strace
-    if ! "$strace" -o /dev/null true 2>/dev/null; then
-        echo "SKIP: strace cannot trace here (ptrace is not permitted)"
-        exit 77
-    fi
+    local report
+    require_tool strace strace
+    report=$(strace -o /dev/null true 2>&1) || usage_error "strace cannot trace here: $report"
 }
 
 # LeakSanitizer refuses to run under ptrace; the sanitizer build checks leaks in the other conditions.
 traced() {
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
-        "$strace" -f -qq -e signal=none -s 64 -o "$work/trace" "$@"
+        strace -f -qq -e signal=none -s 64 -o "$work/trace" "$@"
 }
 
 condition_file() {
@@ -94,7 +89,7 @@ condition_stdout_closed() {
 }
 
 condition_stdout_full() {
-    [ -w /dev/full ] || { echo "SKIP: no /dev/full"; exit 77; }
+    [[ -c /dev/full && -w /dev/full ]] || usage_error "no /dev/full to write to"
     "$program" >/dev/full 2>"$err" </dev/null
     check_status $?
 }
@@ -114,7 +109,7 @@ condition_pipe_writes() {
         >"$work/expected_trace"
     # Only standard output and standard error count; a sanitizer runtime writes to pipes of its own.
     grep -E '^[0-9]+ +[a-z0-9]+\([12],' "$work/trace" | sed -E 's/^[0-9]+ +//; s/\) += /) = /' >"$work/writes"
-    diff "$work/expected_trace" "$work/writes" || fail "the writes differ from the two expected"
+    diff "$work/expected_trace" "$work/writes" || fail "[$condition] the writes differ from the two expected"
 }
 
 condition_reads_nothing() {
@@ -125,11 +120,11 @@ condition_reads_nothing() {
         "$program" >"$out" 2>"$err"
     check_output "${PIPESTATUS[1]}"
     if grep -E '^[0-9]+ +(read|readv|pread64|preadv2?)\(0,' "$work/trace"; then
-        fail "standard input was read"
+        fail "[$condition] standard input was read"
     fi
     if grep -E '^[0-9]+ +open(at2?)?\(' "$work/trace" |
         grep -vE '"(/etc/ld\.so\.cache|[^"]*\.so(\.[0-9]+)*|/proc/self/[a-z]+)"'; then
-        fail "a file other than a shared library was opened"
+        fail "[$condition] a file other than a shared library was opened"
     fi
 }
 

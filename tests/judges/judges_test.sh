@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs a faulty stand-in for the program under every condition that cli_test.sh and the harness
-# list: each must fail it (exit 1). None may pass it, and none may answer otherwise (a usage error
-# is exit 2). The count of conditions judged must be the count the two list. As a control, the
-# program itself, judged and counted the same way, must pass a condition of each: a count that took
-# a pass for a failure would pass every stand-in. Exits 77 (skipped), naming what is missing, when
-# a condition could not be made here. The conditions run at once, each in its own process.
+# list: each must fail it (exit 1), its FAIL message quoting the first line of what the stand-in
+# says on standard error, if anything (after what its tools say there): a failure must show why. None may pass it, and none may answer
+# otherwise (a usage error is exit 2). The count of conditions judged must be the count the two
+# list. As a control, the program itself, judged and counted the same way, must pass a condition of
+# each: a count that took a pass for a failure would pass every stand-in. Exits 2, naming what is
+# missing, when a condition cannot be made here (its judge exits 2). The conditions run at once,
+# each in its own process.
 # Usage: judges_test.sh --program=FAULTY_PROGRAM --control=PROGRAM --harness=CLI_HARNESS
 set -u
 tests=$(dirname -- "${BASH_SOURCE[0]}")/..
@@ -12,12 +14,18 @@ tests=$(dirname -- "${BASH_SOURCE[0]}")/..
 source "$tests/../shell/helpers.sh"
 declare program control harness
 named_args "program control harness" "$@"
+runnable "$program"
+runnable "$control"
+runnable "$harness"
 cli_test=$tests/cli/cli_test.sh
 expected=$tests/expected_output.txt
 make_work_dir
-mapfile -t shell_conditions < <(bash "$cli_test" --list)
-mapfile -t harness_conditions < <("$harness" --list)
+shell_list=$(bash "$cli_test" --list) || usage_error "cli_test.sh cannot list its conditions"
+harness_list=$("$harness" --list) || usage_error "$harness cannot list its conditions"
+mapfile -t shell_conditions <<<"$shell_list"
+mapfile -t harness_conditions <<<"$harness_list"
 wanted=$((${#shell_conditions[@]} + ${#harness_conditions[@]}))
+said=$("$program" 2>&1 >/dev/null </dev/null | head -1)
 
 # start RUN COMMAND...: runs COMMAND in the background, as RUN.
 runs=()
@@ -26,18 +34,34 @@ start() {
     shift
     in_background "${#runs[@]}" "$@"
 }
-# count FIRST LAST: sorts runs FIRST to LAST (from 1) as judged (failed, exit 1), skipped or passed.
+# count FIRST LAST: sorts runs FIRST to LAST (from 1) as judged (failed, exit 1), unmade (the
+# condition cannot be made, exit 2, with the judge's reason) or passed (any other status); and
+# lists as unquoted those judged whose FAIL message, from its first line on, does not quote what the
+# stand-in said.
 count() {
     local i status
-    passed=() skipped=() judged=0
+    passed=() unmade=() unquoted=() judged=0
     for ((i = $1; i <= $2; i++)); do
         status=$(cat -- "$work/$i.status") || usage_error "no status for ${runs[i - 1]}"
         case $status in
-        1) judged=$((judged + 1)) ;;
-        77) skipped+=("${runs[i - 1]}: $(sed -n 's/^SKIP: //p' -- "$work/$i.out" | head -1)") ;;
+        1)
+            judged=$((judged + 1))
+            if [ -n "$said" ] && ! sed -n '/^FAIL/,$p' -- "$work/$i.out" | grep -qF -- "$said"; then
+                unquoted+=("${runs[i - 1]}: $(grep -m 1 '^FAIL' -- "$work/$i.out")")
+            fi
+            ;;
+        2) unmade+=("${runs[i - 1]}: $(head -1 -- "$work/$i.out")") ;;
         *) passed+=("${runs[i - 1]} (status $status)") ;;
         esac
     done
+}
+# cannot_judge: exits 2 naming the conditions that cannot be made here, if any.
+cannot_judge() {
+    local list
+    if [ ${#unmade[@]} -gt 0 ]; then
+        printf -v list '%s; ' "${unmade[@]}"
+        usage_error "these conditions cannot be made here: ${list%; }"
+    fi
 }
 
 start "cli_test.sh file" bash "$cli_test" --program="$control" --condition=file
@@ -50,23 +74,22 @@ for condition in "${harness_conditions[@]}"; do
 done
 wait
 count 1 2
-if [ "$judged" -ne 0 ] || [ ${#passed[@]} -ne 2 ]; then
-    echo "FAIL: the control ${control##*/} is not passed by both judges, and not counted as passed:" \
-        "$judged judged, passed by: ${passed[*]}"
-    exit 1
+cannot_judge
+# Both with status 0: a judge that exits otherwise is broken, whatever it judged.
+if [ "$judged" -ne 0 ] || [ "${passed[*]}" != "${runs[0]} (status 0) ${runs[1]} (status 0)" ]; then
+    fail "the control ${control##*/} is not passed by both judges, and not counted as passed:" \
+        "$judged judged, passed by: ${passed[*]}; they say:"$'\n'"$(cat -- "$work/1.out" "$work/2.out")"
 fi
 count 3 "${#runs[@]}"
 if [ ${#passed[@]} -gt 0 ]; then
-    echo "FAIL: ${program##*/} was not failed by: ${passed[*]}"
-    exit 1
+    fail "${program##*/} was not failed by: ${passed[*]}"
 fi
-if [ ${#skipped[@]} -gt 0 ]; then
-    printf -v list '%s, ' "${skipped[@]}"
-    echo "SKIP: these conditions cannot be made here: ${list%, }"
-    exit 77
+cannot_judge
+if [ ${#unquoted[@]} -gt 0 ]; then
+    printf -v list '%s\n' "${unquoted[@]}"
+    fail "these FAIL messages do not quote what ${program##*/} said, \"$said\":"$'\n'"${list%$'\n'}"
 fi
 if [ "$wanted" -lt 2 ] || [ "$judged" -ne "$wanted" ]; then
-    echo "FAIL: $judged conditions judged, of the $wanted that cli_test.sh and the harness list"
-    exit 1
+    fail "$judged conditions judged, of the $wanted that cli_test.sh and the harness list"
 fi
 echo "${program##*/}: failed by all $judged conditions"

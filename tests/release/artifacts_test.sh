@@ -8,8 +8,8 @@
 # entries are owned by root with modes 0644 and 0755; the source archive holds exactly the files
 # git tracks. The programs run are those shipped: extracted from the artifacts, stripped, and
 # made by this build's link (its build ID).
-# Usage: artifacts_test.sh --build=BUILD_DIR. Exits 77 (skipped) before the dist target has run, or
-# when lintian, dpkg-dev or git is missing.
+# Usage: artifacts_test.sh --build=BUILD_DIR. Exits 2 before the dist target has run, or when
+# lintian, dpkg-dev or git is missing.
 set -euo pipefail
 tests=$(realpath -- "$(dirname -- "${BASH_SOURCE[0]}")/..")
 source_dir=$tests/..
@@ -19,16 +19,10 @@ declare build
 named_args "build" "$@"
 export LC_ALL=C
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-[ -e "$build/SHA256SUMS" ] ||
-    { echo "SKIP: no release artifacts in $build: build the dist target first"; exit 77; }
-skip_unless_tool lintian lintian
-skip_unless_tool dpkg-gencontrol dpkg-dev
-skip_unless_tool git git
+[ -e "$build/SHA256SUMS" ] || usage_error "no release artifacts in $build: build the dist target first"
+require_tool lintian lintian
+require_tool dpkg-gencontrol dpkg-dev
+require_tool git git
 make_work_dir
 # lintian leaves files of its own in TMPDIR.
 export TMPDIR=$work
@@ -52,8 +46,7 @@ shipped() {  # shipped PROGRAM: a program as it ships: stripped, the ELF file th
     [[ $1 == "$work"/* ]] || fail "$1 is not extracted from an artifact"
     is_stripped "$1" || fail "$1 is not stripped"
     [ "$(build_id "$1")" = "$built" ] || fail "$1 is not the program this build linked"
-    bash "$tests/build/elf_test.sh" --readelf=readelf --program="$1" --linkage="$linkage" \
-        --static-requested=OFF
+    bash "$tests/build/elf_test.sh" --readelf=readelf --program="$1" --linkage="$linkage"
     bash "$tests/cli/cli_test.sh" --program="$1" --condition=file
 }
 

@@ -15,13 +15,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
 declare cmake settings dist changelog source_dir
 named_args "cmake settings dist changelog source_dir" "$@"
 export LC_ALL=C TZ=UTC
-skip_unless_tool dpkg-parsechangelog dpkg-dev
+require_tool dpkg-parsechangelog dpkg-dev
 make_work_dir
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
 
 # ar_members DEB: each ar member's name and time, as its 60-byte header holds them.
 ar_members() {

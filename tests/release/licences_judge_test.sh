@@ -21,8 +21,7 @@ judged() {
         >"$work/$1.log" 2>&1 || status=$?
     if [ "$status" -ne "$2" ]; then
         cat -- "$work/$1.log"
-        echo "FAIL: the licences test exits $status, not $2, on $1"
-        exit 1
+        fail "the licences test exits $status, not $2, on $1"
     fi
 }
 

@@ -4,15 +4,14 @@
 # beside it, or one that holds another commit's packaging/source_commit, or none, making no
 # artifacts; and must release one of the tree's own commit as it is.
 # Usage: unpacked_tree_test.sh --cmake=CMAKE --settings=DIST_SETTINGS --dist=DIST_CMAKE
-#            --build=BUILD_DIR. Exits 77 (skipped) before the dist target has run.
+#            --build=BUILD_DIR. Exits 2 before the dist target has run.
 set -euo pipefail
 # shellcheck source=shell/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
 declare cmake settings dist build
 named_args "cmake settings dist build" "$@"
 export LC_ALL=C
-[ -e "$build/SHA256SUMS" ] ||
-    { echo "SKIP: no release artifacts in $build: build the dist target first"; exit 77; }
+[ -e "$build/SHA256SUMS" ] || usage_error "no release artifacts in $build: build the dist target first"
 source_name=$(release_artifact "$build/SHA256SUMS" source)
 source_name=${source_name%.tar.gz}
 make_work_dir
@@ -43,19 +42,16 @@ for case in "${cases[@]}"; do
         >"$fixture/log" 2>&1 || status=$?
     if [ "$status" -ne "$wanted" ]; then
         cat -- "$fixture/log"
-        echo "FAIL [$name]: dist.cmake exited $status, not $wanted"
-        exit 1
+        fail "[$name] dist.cmake exited $status, not $wanted"
     fi
     if [ "$wanted" -ne 0 ] && [ -n "$(find "$fixture/out" -type f)" ]; then
-        echo "FAIL [$name]: refused, yet it made artifacts:"
-        find "$fixture/out" -type f
-        exit 1
+        fail "[$name] refused, yet it made artifacts:"$'\n'"$(find "$fixture/out" -type f)"
     fi
     if [ "$wanted" -eq 0 ]; then
         cmp -- "$fixture/$source_name.tar.gz" "$fixture/out/$source_name.tar.gz" ||
-            { echo "FAIL [$name]: the source archive released is not the one beside the tree"; exit 1; }
+            fail "[$name] the source archive released is not the one beside the tree"
         grep -qF -- " $source_name.tar.gz" "$fixture/out/SHA256SUMS" ||
-            { echo "FAIL [$name]: SHA256SUMS does not list $source_name.tar.gz"; exit 1; }
+            fail "[$name] SHA256SUMS does not list $source_name.tar.gz"
     fi
     echo "$name: dist.cmake exited $status"
 done

@@ -8,6 +8,10 @@
 
 namespace {
 
+// The greeting, held here and in tests/expected_output.txt; a failure names this file to update.
+const std::string greeting = "Hello World!";
+const char* const where_to_update = "where the greeting is meant to change, update tests/unit/hello_test.cpp";
+
 // Keeps what is written to it and counts the flushes that reach it.
 class capture_buffer : public std::streambuf {
 public:
@@ -50,12 +54,12 @@ private:
 TEST_F(print_hello_test, writes_greeting_without_line_end_or_flush)
 {
     print_hello();
-    EXPECT_EQ(captured.text, "Hello World!");
+    EXPECT_EQ(captured.text, greeting) << where_to_update;
     EXPECT_EQ(captured.flushes, 0);
 
     // The caller's line end, which flushes, is what delivers it.
     std::cout << std::endl; // NOLINT(performance-avoid-endl)
-    EXPECT_EQ(captured.text, "Hello World!\n");
+    EXPECT_EQ(captured.text, greeting + "\n") << where_to_update;
     EXPECT_EQ(captured.flushes, 1);
 }
 
@@ -63,7 +67,7 @@ TEST_F(print_hello_test, two_calls_write_greeting_twice_on_one_line)
 {
     print_hello();
     print_hello();
-    EXPECT_EQ(captured.text, "Hello World!Hello World!");
+    EXPECT_EQ(captured.text, greeting + greeting) << where_to_update;
     EXPECT_EQ(captured.flushes, 0);
 }
 
