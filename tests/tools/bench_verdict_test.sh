@@ -34,12 +34,12 @@ while IFS=: read -r status missed shown changes; do
     done
 done <<'EOF'
 0:0::
-0:0::--floor=1.30;--dynamic=0.60;--syscalls=24;--memory=600;--peer-memory=1000
-1:1:1.31:--floor=1.31 1.29 1.31
-1:1:1.31:--floor=1.00 1.31 1.31
-1:1:1.31:--floor=1.31 1.31 0.50
-1:1:1.31:--floor=1.31
-1:1:1.30:--floor=1.3049 1.3049 1.3049
+0:0::--floor=1.40;--dynamic=0.60;--syscalls=24;--memory=600;--peer-memory=1000
+1:1:1.41:--floor=1.41 1.39 1.41
+1:1:1.41:--floor=1.00 1.41 1.41
+1:1:1.41:--floor=1.41 1.41 0.50
+1:1:1.41:--floor=1.41
+1:1:1.40:--floor=1.4049 1.4049 1.4049
 1:2:0.61:--dynamic=0.61
 1:2:0.61:--dynamic=0.60 0.62
 1:3:25:--syscalls=25
