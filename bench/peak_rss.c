@@ -1,10 +1,11 @@
-/* Runs PROGRAM in an empty environment, with standard input from /dev/null and standard output
-   discarded, stops it as it exits, and prints its own peak resident set (VmHWM, in KiB) from /proc.
+/* Runs PROGRAM RUNS times, each in an empty environment, with standard input from /dev/null and
+   standard output discarded, stops it as it exits, and prints its own peak resident set (VmHWM, in
+   KiB) from /proc, one run a line.
    The rusage of a child counts the memory of the fork it started as, which for /usr/bin/time is
    about 448 KiB for any program; VmHWM is the exec'd program's alone.
-   Exits 2, naming PROGRAM, when the run does not exit 0 within SECONDS: a failed run is not the
+   Exits 2, naming PROGRAM, when a run does not exit 0 within SECONDS: a failed run is not the
    run to measure.
-   Usage: peak_rss SECONDS PROGRAM */
+   Usage: peak_rss SECONDS RUNS PROGRAM */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <signal.h>
@@ -48,23 +49,17 @@ static long peak_of(pid_t pid)
     return peak;
 }
 
-int main(int argc, char** argv)
+/* The peak of one run of PROGRAM, or -1, having said why. */
+static long run_once(char* program, double seconds)
 {
-    struct sigaction on_time = {.sa_handler = on_alarm, .sa_flags = SA_RESTART};
-    char* program = argv[argc - 1];
+    struct itimerval timer = {{0, 0}, {(time_t)seconds, (suseconds_t)((seconds - (time_t)seconds) * 1e6)}};
     long peak = -1;
-    double seconds;
-    struct itimerval timer = {{0, 0}, {0, 0}};
     int status = 0;
 
-    if (argc != 3 || (seconds = atof(argv[1])) <= 0) {
-        fputs("usage: peak_rss SECONDS PROGRAM\n", stderr);
-        return 2;
-    }
     child = fork();
     if (child < 0) {
         perror("fork");
-        return 2;
+        return -1;
     }
     if (child == 0) {
         int null_in = open("/dev/null", O_RDONLY);
@@ -76,9 +71,6 @@ int main(int argc, char** argv)
         execve(program, (char* const[]){program, NULL}, (char* const[]){NULL});
         _exit(127);
     }
-    sigaction(SIGALRM, &on_time, NULL);
-    timer.it_value.tv_sec = (time_t)seconds;
-    timer.it_value.tv_usec = (suseconds_t)((seconds - (time_t)seconds) * 1e6);
     setitimer(ITIMER_REAL, &timer, NULL);
     /* It stops first at the exec, where it is told to stop again as it exits; any other signal is
        passed on. */
@@ -90,11 +82,32 @@ int main(int argc, char** argv)
         }
         ptrace(PTRACE_CONT, child, NULL, (void*)(long)(WSTOPSIG(status) != SIGTRAP ? WSTOPSIG(status) : 0));
     }
+    alarm(0);
     if (peak < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, timed_out ? "peak_rss: %s ran over %g s\n" : "peak_rss: %s did not exit 0\n", program,
                 seconds);
+        return -1;
+    }
+    return peak;
+}
+
+int main(int argc, char** argv)
+{
+    struct sigaction on_time = {.sa_handler = on_alarm, .sa_flags = SA_RESTART};
+    double seconds;
+    int runs;
+
+    if (argc != 4 || (seconds = atof(argv[1])) <= 0 || (runs = atoi(argv[2])) <= 0) {
+        fputs("usage: peak_rss SECONDS RUNS PROGRAM\n", stderr);
         return 2;
     }
-    printf("%ld\n", peak);
+    sigaction(SIGALRM, &on_time, NULL);
+    while (runs-- > 0) {
+        long peak = run_once(argv[3], seconds);
+        if (peak < 0) {
+            return 2;
+        }
+        printf("%ld\n", peak);
+    }
     return 0;
 }
