@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 static double seconds;
+static struct itimerval limit;
 static volatile sig_atomic_t running;
 static volatile sig_atomic_t timed_out;
 
@@ -30,13 +31,6 @@ static void on_alarm(int signal)
         timed_out = 1;
         kill(running, SIGKILL);
     }
-}
-
-/* Sets the alarm to ring in SECONDS, or never for 0. */
-static void time_limit(double seconds)
-{
-    struct itimerval timer = {{0, 0}, {(time_t)seconds, (suseconds_t)((seconds - (time_t)seconds) * 1e6)}};
-    setitimer(ITIMER_REAL, &timer, NULL);
 }
 
 static int compare_doubles(const void* left, const void* right)
@@ -68,14 +62,14 @@ static double run_once(const char* program, const posix_spawn_file_actions_t* ac
         exit(2);
     }
     running = pid;
-    time_limit(seconds);
+    setitimer(ITIMER_REAL, &limit, NULL);
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, timed_out ? "pairs: %s ran over %g s\n" : "pairs: %s did not exit 0\n", program,
                 seconds);
         exit(2);
     }
     clock_gettime(CLOCK_MONOTONIC, &end);
-    time_limit(0);
+    alarm(0);
     running = 0;
     return (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
 }
@@ -94,6 +88,8 @@ int main(int argc, char** argv)
         return 2;
     }
     warmup = pairs / 30;
+    limit.it_value.tv_sec = (time_t)seconds;
+    limit.it_value.tv_usec = (suseconds_t)((seconds - (time_t)seconds) * 1e6);
     ratios = malloc(sizeof(double) * (size_t)pairs);
     peer_wall = malloc(sizeof(double) * (size_t)pairs);
     program_wall = malloc(sizeof(double) * (size_t)pairs);
