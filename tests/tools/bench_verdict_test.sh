@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# bench/run's judgement on given values, in tables: a verdict below, at and above its limit, at
-# most and at least, judged unrounded; the median; the full run's verdicts and exit status, with
-# each target missed alone; an empty run; and inputs it cannot measure, each named.
+# bench/run's verdicts on given figures, in a table: all met, each at its limit, each missed alone
+# by a step, judged unrounded, a wall time judged on the median of its rounds; and figures it
+# cannot judge, each refused with status 2 and no verdict.
 # Usage: bench_verdict_test.sh --bench=bench/run
 set -euo pipefail
 # shellcheck source=shell/helpers.sh
@@ -9,112 +9,59 @@ source "$(dirname -- "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
 declare bench
 named_args "bench" "$@"
 make_work_dir
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
 
-# expect STATUS ARGUMENT...: bench/run with ARGUMENTs exits STATUS (expect_status).
+met=(--floor="1.12 1.11 1.13" --dynamic="0.35 0.34 0.36" --syscalls=21 --memory=1172 --peer-memory=3396)
+# The verdict lines, in the order bench/run prints them.
+lines=("wall time" "wall time" syscalls "peak memory")
 out='' err=''
-expect() { expect_status "$1" "$bench" "${@:2}" || failed=1; }
-
-# A verdict: value, digits, way, limit; its exit status and the value it shows.
-while read -r value digits way limit status shown; do
-    expect "$status" --verdict figure "$value" "$digits" "$way" "$limit" "of something"
-    read -r _ printed _ <<<"$out"
-    [ "$printed" = "$shown" ] || fail "$value, to $digits decimals, is shown as $printed"
-    [[ $out == *"of something, target ${way/_/ } $limit: "* ]] ||
-        fail "the verdict on $value, $way $limit, reads: $out"
-    case $status in
-    0) [[ $out == *': met' ]] || fail "a target met is not said to be: $out" ;;
-    1) [[ $out == *': MISSED' ]] || fail "a target missed is not said to be: $out" ;;
-    esac
-done <<'EOF'
-2.99   2 at_most  3.00 0   2.99
-3.00   2 at_most  3.00 0   3.00
-3.0049 2 at_most  3.00 1   3.00
-3.01   2 at_most  3.00 1   3.01
-1      0 at_least 2    1      1
-2      0 at_least 2    0      2
-3      0 at_least 2    0      3
-57718  0 at_most  70000 0 57718
-70001  0 at_most  70000 1 70001
--3     0 at_least 2    1     -3
-EOF
-# No figure, or not a number, or no way of judging it: nothing measured.
-expect 2 --verdict figure "" 0 at_most 3 "of something"
-expect 2 --verdict figure 1.2.3 0 at_most 3 "of something"
-expect 2 --verdict figure 1 0 below 3 "of something"
-
-# The median: values, the median.
-while IFS=: read -r line median; do
-    read -r -a values <<<"$line"
-    expect 0 --median "${values[@]}"
-    [ "$out" = "$median" ] || fail "the median of $line is $median, not $out"
-done <<'EOF'
-3 1 2:2
-2 3 1 5 4:3
-1 2 3 4:2.5
-7:7
-1.120 1.110 1.123:1.120
-10 9 100:10
-:
-EOF
-
-# The full run's verdicts: figures all met, at their limits, and each missed alone, by one step.
-met=(--wall="1.12 1.11 1.13" --with="34 34 34" --without="42 42 42" --instructions=87401
-    --floor-instructions=29183 --syscalls=21 --memory=532 --peer-memory=1436)
-# judged STATUS MISSED CHANGE...: the full run's verdicts on the figures met with CHANGEs; fails
-# the test unless it exits STATUS with just the verdict MISSED (or none, "-") missed.
-judged() {
-    local want=$1 missed=$2 line what
-    shift 2
-    expect "$want" --judge "${met[@]}" "$@"
-    [ "$(wc -l <<<"$out")" -eq 5 ] || fail "the full run's verdicts on $* are not five lines: $out"
-    while read -r line; do
-        what=${line:0:13}
-        what=${what%"${what##*[! ]}"}
-        if [ "$what" = "$missed" ]; then
-            [[ $line == *': MISSED' ]] || fail "$what, with $*, is not said to be missed: $line"
+# STATUS:MISSED:SHOWN:CHANGES: with the figures met changed by CHANGES (arguments, split at ";"),
+# bench/run exits STATUS, with only line MISSED (1 to 4, or 0 for none) missed, showing SHOWN.
+while IFS=: read -r status missed shown changes; do
+    IFS=';' read -r -a changes <<<"$changes"
+    expect_status "$status" "$bench" --judge "${met[@]}" "${changes[@]}" || { failures=1; continue; }
+    mapfile -t verdicts <<<"$out"
+    [ ${#verdicts[@]} -eq 4 ] || note_failure "the verdicts on ${changes[*]} are not four lines: $out"
+    for i in "${!lines[@]}"; do
+        line=${verdicts[i]:-}
+        [[ $line == "${lines[i]}"* ]] || note_failure "verdict $((i + 1)) is not on ${lines[i]}: $line"
+        if [ "$((i + 1))" -eq "$missed" ]; then
+            [[ $line == *": MISSED" ]] || note_failure "${changes[*]} is not said to miss: $line"
+            read -r -a words <<<"${line:13}"
+            [ "${words[0]}" = "$shown" ] || note_failure "${changes[*]} is shown as ${words[0]}: $line"
         else
-            [[ $line == *': met' ]] || fail "$what, with $*, is not said to be met: $line"
+            [[ $line == *": met" ]] || note_failure "${changes[*]} is said to miss: $line"
         fi
-    done <<<"$out"
-}
-judged 0 -
-judged 0 - --wall="1.30 1.30 1.31" --with="40 40 41" --instructions=99183 --syscalls=24 \
-    --memory=600 --peer-memory=1000
-judged 1 "wall time" --wall="1.31 1.29 1.31"
-judged 1 "page faults" --with="34 41 41"
-judged 1 "page faults" --with="42 42 42"
-judged 1 "page faults" --with="43 43 43"
-judged 1 instructions --instructions=99184
-judged 1 syscalls --syscalls=25
-judged 1 "peak memory" --memory=601 --peer-memory=1000
-judged 1 "peak memory" --memory=6049 --peer-memory=10000
-[[ ${out##*$'\n'} == "peak memory     0.60 "* ]] || fail "a ratio of 0.6049 is not shown as 0.60: $out"
-# An empty run, or rounds that do not match, measured nothing.
-expect 2 --judge "${met[@]}" --wall=
-expect 2 --judge "${met[@]}" --with= --without=
-expect 2 --judge "${met[@]}" --with="34 34"
-expect 2 --judge "${met[@]}" --instructions=
-expect 2 --judge "${met[@]}" --syscalls=many
-
-# --page-faults on what it cannot run, or with nowhere to copy it: each named.
-touch -- "$work/not executable"
-mkdir -- "$work/a directory"
-# PROGRAM:WITHOUT:DIR:what it must name
-while IFS=: read -r program without dir named; do
-    expect 2 --page-faults "$program" "$without" ${dir:+"$dir"}
-    [[ $err == *"$named"* ]] ||
-        fail "bench/run --page-faults $program $without $dir does not name $named: $err"
-done <<EOF
-$work/missing:$bench::$work/missing
-$work/not executable:$bench::$work/not executable
-$work/a directory:$bench::$work/a directory
-$bench:$work/missing::$work/missing
-$bench:$bench:$work/missing/copies:$work/missing/copies
+    done
+done <<'EOF'
+0:0::
+0:0::--floor=1.40;--dynamic=0.60;--syscalls=24;--memory=600;--peer-memory=1000
+1:1:1.41:--floor=1.41 1.39 1.41
+1:1:1.41:--floor=1.00 1.41 1.41
+1:1:1.41:--floor=1.41 1.41 0.50
+1:1:1.41:--floor=1.41
+1:1:1.40:--floor=1.4049 1.4049 1.4049
+1:2:0.61:--dynamic=0.61
+1:2:0.61:--dynamic=0.60 0.62
+1:3:25:--syscalls=25
+1:4:0.60:--memory=601;--peer-memory=1000
+1:4:0.60:--memory=6049;--peer-memory=10000
+1:4:1.00:--memory=3396
 EOF
-expect 2 --page-faults "$bench"
-exit "$failed"
+# A figure missing or not a number is nothing measured: no verdict, whatever the others.
+while read -r change; do
+    expect_status 2 "$bench" --judge "${met[@]}" "$change" || failures=1
+done <<'EOF'
+--floor=
+--floor=1 x
+--floor=1.2.3
+--dynamic=-0.5
+--dynamic=nan
+--syscalls=
+--syscalls=many
+--syscalls=-1
+--memory=1.5
+--peer-memory=0
+--peer-memory=
+EOF
+expect_status 2 "$bench" --judge --floor=1.1 || failures=1
+exit "$failures"
