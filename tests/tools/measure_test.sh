@@ -120,14 +120,14 @@ EOF
 refused() {
     local named=$1
     shift
-    expect_status 2 timeout 10 env BENCH_RUN_LIMIT=0.2 "$bench" --measure "$@" || exit 1
+    expect_status 2 timeout 10 "$bench" --limit=0.2 --measure "$@" || exit 1
     [[ $err == *"$named"* ]] || note_failure "bench/run --measure $* does not name $named: $err"
 }
 # refused_full ENDING: the full run refuses a program that ends so.
 refused_full() {
     local full
     full_dir "$1"
-    expect_status 2 timeout 10 env BENCH_RUN_LIMIT=0.2 "$bench" --measure all 10 "$full" || exit 1
+    expect_status 2 timeout 10 "$bench" --limit=0.2 --measure all 10 "$full" || exit 1
     [[ $err == *"$full/hello-factorial"* ]] || note_failure "the full run does not name what failed: $err"
 }
 
