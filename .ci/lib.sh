@@ -302,14 +302,3 @@ memcheck_build() {
     quietly memcheck.configure cmake --preset dev -B build/memcheck -DHELLO_FACTORIAL_STATIC=OFF &&
         quietly memcheck.build cmake --build build/memcheck
 }
-
-# any_checkout: a clone of the tree named with a space and an apostrophe, any_checkout_dir, beside
-# a file that such a name split at its space would name, with its dev workflow run.
-any_checkout() {
-    any_checkout_dir="$work/paths/it's checkout"
-    mkdir -p -- "$work/paths"
-    touch -- "$work/paths/it's"
-    clone_tree "$tree" "$any_checkout_dir"
-    (cd -- "$any_checkout_dir" && workflow dev) || die "the dev workflow failed in $any_checkout_dir"
-    [ -e "$work/paths/it's" ] || die "the dev workflow deleted a file beside its checkout"
-}

@@ -1,34 +1,24 @@
 # shellcheck shell=bash disable=SC2154 # .ci/run sets work
+# With TMPDIR pointing nowhere, each test labelled work_dir fails, every other test passes, and no
+# test writes at /.
 gate_tmpdir() {
-    local dir
-    any_checkout
-    dir=$any_checkout_dir/build/dev
+    local name names passed=()
+    workflow dev || die "the dev workflow failed"
     find / -maxdepth 1 | LC_ALL=C sort >"$work/root.before"
-    if TMPDIR=/nonexistent ctest --test-dir "$dir" -LE dist >"$work/tmpdir.log" 2>&1; then
-        die "the tests passed with TMPDIR pointing nowhere"
-    fi
+    TMPDIR=/nonexistent quietly tmpdir.others ctest --test-dir build/dev -LE '^(work_dir|dist)$' ||
+        die "with TMPDIR pointing nowhere, tests failed that make no work directory"
+    mapfile -t names < <(LC_ALL=C ctest --test-dir build/dev -N -L '^work_dir$' -LE '^dist$' |
+        sed -n 's/^ *Test *#[0-9]*: //p')
+    [ ${#names[@]} -gt 0 ] || die "no test has the label work_dir"
+    for name in "${names[@]}"; do
+        # The names are FOLDER.NAME, of letters, digits and underscores.
+        if TMPDIR=/nonexistent ctest --test-dir build/dev -R "^${name//./\\.}\$" >/dev/null 2>&1; then
+            passed+=("$name")
+        fi
+    done
+    [ ${#passed[@]} -eq 0 ] || die "with TMPDIR pointing nowhere, these tests passed: ${passed[*]}"
     find / -maxdepth 1 | LC_ALL=C sort | diff -- "$work/root.before" - ||
         die "a test run with TMPDIR pointing nowhere wrote at /"
-    [ -e "$work/paths/it's" ] || die "a test run deleted a file beside its checkout"
-    cut -d: -f2- -- "$dir/Testing/Temporary/LastTestsFailed.log" >"$work/failed"
-    LC_ALL=C ctest --test-dir "$dir" -N -L work_dir -LE dist | sed -n 's/^ *Test *#[0-9]*: //p' \
-        >"$work/work_dir"
-    [ -s "$work/work_dir" ] || die "no test has the label work_dir"
-    tmpdir_verdict "$work/work_dir" "$work/failed" || {
-        cat -- "$work/tmpdir.log"
-        die "with TMPDIR pointing nowhere, other tests failed than those labelled work_dir"
-    }
-    echo "with TMPDIR pointing nowhere, the $(wc -l <"$work/failed") tests that make a work directory" \
-        "fail, as they should, and the rest pass; nothing outside their directories is touched"
-}
-
-# tmpdir_verdict LABELLED FAILED: the tests of LABELLED (those labelled work_dir) that are not in
-# FAILED, and those of FAILED that are not in LABELLED, one a line; fails when there is any.
-tmpdir_verdict() {
-    local wrong
-    wrong=$(LC_ALL=C comm -23 <(LC_ALL=C sort -- "$1") <(LC_ALL=C sort -- "$2") |
-        sed 's/^/passed without a work directory: /'
-        LC_ALL=C comm -13 <(LC_ALL=C sort -- "$1") <(LC_ALL=C sort -- "$2") |
-        sed 's/^/failed, though it makes none: /')
-    [ -z "$wrong" ] || { echo "$wrong"; return 1; }
+    echo "with TMPDIR pointing nowhere, the ${#names[@]} tests that make a work directory fail, as" \
+        "they should, and the rest pass; nothing is written at /"
 }

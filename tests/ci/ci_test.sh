@@ -3,8 +3,7 @@
 # gates stand in for the real ones: the tree it tests and how it says so, the gates' closing lines
 # and the run's verdict and exit status, a selection it refuses, a gate's time limit, and a signal
 # (INT, TERM or HUP), which must end every process of the run within seconds. Then, on stand-ins:
-# the roots' verdict, the workflow's steps, the tmpdir gate's verdict and the comparison of two
-# releases.
+# the roots' verdict, the workflow's steps and the comparison of two releases.
 # Usage: ci_test.sh --source=SOURCE_DIR
 # shellcheck disable=SC2016 # the fixture's gates and the inner shells expand their own
 set -euo pipefail
@@ -183,8 +182,6 @@ last "roots, none listed" ".ci/run: releases, at the top of .ci/run, names no De
 # A workflow is run as its steps in CMakePresets.json, each command on its own, stopping at the
 # first that fails: a test step that exits non-zero, as an interrupted ctest does, fails it.
 (
-    # shellcheck source=.ci/gates/tmpdir.sh
-    source "$source/.ci/gates/tmpdir.sh"
     mkdir -- "$work/wbin" "$work/project"
     for tool in cmake ctest; do
         # The stand-ins log each call, and pass cmake's scripts (-P) to cmake.
@@ -215,20 +212,6 @@ JSON
     status=0
     run_workflow none none || status=$?
     [ "$status" -eq 2 ] || note_failure "a workflow the presets lack: status $status, not 2"
-
-    # The tmpdir gate's verdict names every test that is wrong, of either kind.
-    printf '%s\n' unit.a cli.b tools.c >"$work/labelled"
-    printf '%s\n' tools.c unit.a cli.b >"$work/failed_exact"
-    tmpdir_verdict "$work/labelled" "$work/failed_exact" >"$work/verdict" ||
-        note_failure "the tmpdir verdict failed the labelled tests failing: $(cat -- "$work/verdict")"
-    printf '%s\n' unit.a build.d >"$work/failed_wrong"
-    if tmpdir_verdict "$work/labelled" "$work/failed_wrong" >"$work/verdict"; then
-        note_failure "the tmpdir verdict passed tests of both kinds wrong"
-    fi
-    for line in "passed without a work directory: cli.b" "passed without a work directory: tools.c" \
-        "failed, though it makes none: build.d"; do
-        grep -qxF -- "$line" "$work/verdict" || note_failure "the tmpdir verdict did not say: $line"
-    done
 
     # Two releases compared: the same bytes from two builds; never one file with itself.
     printf 'a' >"$work/first"
