@@ -37,10 +37,11 @@ on_signal() {
 
 # in_group LIMIT COMMAND...: COMMAND, within LIMIT seconds, as a process group of its own (as
 # timeout makes it) in the background, so that a signal to the run is taken at once; child is its
-# PID while it runs. Returns its status: 124 where it ran past LIMIT.
+# PID while it runs. Returns its status: 124 where it ran past LIMIT. Where the run is killed by a
+# signal it cannot take (SIGKILL), timeout and COMMAND are killed too.
 in_group() {
     local status=0
-    timeout -k 10 "$1" "${@:2}" &
+    setpriv --pdeathsig KILL timeout -k 10 "$1" setpriv --pdeathsig KILL "${@:2}" &
     child=$!
     wait "$child" || status=$?
     child=

@@ -39,7 +39,8 @@ gate says 'echo "checked"; die "the thing is wrong"'
 gate breaks 'echo "checked"; sh -c "exit 123"; echo "went on"'
 gate sees 'cat tracked; [ ! -e untracked ] || echo "sees untracked"'
 gate slow 'sleep 30 & echo "$!" >"$run_work/../slow.pids"; wait'
-gate lingers 'sleep 300 & echo "$!" >"$run_work/../lingers.pids"
+gate lingers 'echo "$PPID $$" >"$run_work/../lingers.group"
+    sleep 300 & echo "$!" >"$run_work/../lingers.pids"
     bash -c "trap \"\" TERM; sleep 300" & echo "$!" >>"$run_work/../lingers.pids"; wait'
 gate rooted 'echo "as root"'
 echo "committed" >"$checkout/tracked"
@@ -152,6 +153,23 @@ for case in "INT 130" "TERM 143" "HUP 129"; do
         fi
     done <"$work/tmp/lingers.pids"
 done
+
+# SIGKILL, which no program can take, ends the gate's timeout and shell with the run.
+rm -f -- "$work/tmp/lingers.group"
+(cd -- "$checkout" && TMPDIR=$work/tmp exec bash .ci/run lingers) >"$work/out" 2>&1 </dev/null &
+run=$!
+for _ in $(seq 300); do [ ! -s "$work/tmp/lingers.group" ] || break; sleep 0.1; done
+kill -KILL "$run"
+{ wait "$run"; } 2>/dev/null || true
+read -r -a group <"$work/tmp/lingers.group"
+for _ in $(seq 50); do alive "${group[0]}" || alive "${group[1]}" || break; sleep 0.1; done
+for pid in "${group[@]}"; do
+    if alive "$pid"; then
+        kill -KILL "$pid"
+        note_failure "SIGKILL: the gate's timeout or shell outlived the run"
+    fi
+done
+while read -r pid; do kill -KILL "$pid" 2>/dev/null || true; done <"$work/tmp/lingers.pids"
 
 # The roots, on stand-ins: a failure inside a root, or in making it, fails the run, naming the
 # release; a list of none is refused.
