@@ -55,6 +55,7 @@ static long run_once(char* program, double seconds)
     struct itimerval timer = {{0, 0}, {(time_t)seconds, (suseconds_t)((seconds - (time_t)seconds) * 1e6)}};
     long peak = -1;
     int status = 0;
+    int execed = 0;
 
     child = fork();
     if (child < 0) {
@@ -72,15 +73,20 @@ static long run_once(char* program, double seconds)
         _exit(127);
     }
     setitimer(ITIMER_REAL, &timer, NULL);
-    /* It stops first at the exec, where it is told to stop again as it exits; any other signal is
-       passed on. */
+    /* It stops first with the SIGTRAP of its exec, where it is told to stop at events from then on:
+       as it exits, and at any exec of its own. Every other signal, a later SIGTRAP too, is passed
+       on. */
     while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
-        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+        int signal = status >> 16 ? 0 : WSTOPSIG(status);
+        if (status >> 16 == PTRACE_EVENT_EXIT) {
             peak = peak_of(child);
-        } else if (WSTOPSIG(status) == SIGTRAP) {
-            ptrace(PTRACE_SETOPTIONS, child, NULL, (void*)(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+        } else if (signal == SIGTRAP && !execed) {
+            execed = 1;
+            signal = 0;
+            ptrace(PTRACE_SETOPTIONS, child, NULL,
+                   (void*)(PTRACE_O_TRACEEXEC | PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
         }
-        ptrace(PTRACE_CONT, child, NULL, (void*)(long)(WSTOPSIG(status) != SIGTRAP ? WSTOPSIG(status) : 0));
+        ptrace(PTRACE_CONT, child, NULL, (void*)(long)signal);
     }
     alarm(0);
     if (peak < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
