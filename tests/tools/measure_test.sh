@@ -90,7 +90,7 @@ ratio() {
 full_dir() {
     full=$work/full
     mkdir -- "$full"
-    cp -- "$bin/pairs" "$bin/peak_rss" "$full"
+    cp -- "$bin/runs" "$full"
     cp -- "$bin/$1" "$full/hello-factorial"
     cp -- "$bin/sleeps" "$full/floor"
     cp -- "$bin/heavy" "$full/dynamic"
