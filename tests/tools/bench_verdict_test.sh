@@ -40,11 +40,13 @@ done <<'EOF'
 1:1:1.41:--floor=1.41 1.41 0.50
 1:1:1.41:--floor=1.41
 1:1:1.40:--floor=1.4049 1.4049 1.4049
+1:1:1.40:--floor=1.4000001 1.4000001
 1:2:0.61:--dynamic=0.61
 1:2:0.61:--dynamic=0.60 0.62
 1:3:25:--syscalls=25
 1:4:0.60:--memory=601;--peer-memory=1000
 1:4:0.60:--memory=6049;--peer-memory=10000
+1:4:0.60:--memory=6000001;--peer-memory=10000000
 1:4:1.00:--memory=3396
 EOF
 # A figure missing or not a number is nothing measured: no verdict, whatever the others.

@@ -5,8 +5,9 @@
 #  - the wall time of one against itself, near 1, and of one that sleeps 4 ms more, well over;
 #  - the full run on three of them, the peers sleeping 1 and 4 ms so that even on a loaded machine
 #    every target is met: the table holds each one's figures;
-#  - every one of these paths on one that exits 3, one killed by a signal and one that hangs, each
-#    run limited to 0.2 s: status 2, naming it, well within 10 s;
+#  - every one of these paths on one that exits 3, one killed by a signal, one by the SIGTRAP a
+#    tracer also stops on, and one that hangs, each run limited to 0.2 s: status 2, naming it, well
+#    within 10 s;
 #  - what it cannot run or measure in, named.
 # The checks run side by side.
 # Usage: measure_test.sh --bench=bench/run --standin=standin.c
@@ -38,6 +39,7 @@ sleeps -DSLEEP_MS=1
 heavy -DPAGES=256 -DSLEEP_MS=4
 exits_3 -DSTATUS=3
 killed -DTRAP
+breaks -DBREAKPOINT
 hangs -DHANG
 EOF
 for build in "${builds[@]}"; do
@@ -88,7 +90,7 @@ ratio() {
 full_dir() {
     full=$work/full
     mkdir -- "$full"
-    cp -- "$bin/pairs" "$bin/peak_rss" "$full"
+    cp -- "$bin/runs" "$full"
     cp -- "$bin/$1" "$full/hello-factorial"
     cp -- "$bin/sleeps" "$full/floor"
     cp -- "$bin/heavy" "$full/dynamic"
@@ -137,7 +139,7 @@ beside pages_apart
 beside ratio "a stand-in against itself" 50 0.75 1.33 "$bin/exits_0" "$bin/exits_0"
 beside ratio "a sleep of 4 ms more" 15 2 1000 "$bin/exits_0" "$bin/heavy"
 beside full_run
-for ending in exits_3 killed hangs; do
+for ending in exits_3 killed breaks hangs; do
     beside refused "$bin/$ending" syscalls "$bin/$ending" "$bin"
     beside refused "$bin/$ending" memory "$bin/$ending" "$bin"
     beside refused "$bin/$ending" wall 10 "$bin/exits_0" "$bin/$ending" "$bin"

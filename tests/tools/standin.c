@@ -1,8 +1,8 @@
 /* A stand-in for bench/run's tests, built without the C library (measure_test.sh) so that it does
    only what its macros say: it touches PAGES pages of its own, makes CALLS system calls of which
    the first FAILING fail, sleeps SLEEP_MS milliseconds, and exits with STATUS; or, with TRAP, is
-   killed by a signal; or, with HANG, waits, until an alarm ends it after a minute, well after any
-   test has given up on it. */
+   killed by a signal (SIGILL), or with BREAKPOINT by the SIGTRAP a tracer also stops on; or, with
+   HANG, waits, until an alarm ends it after a minute, well after any test has given up on it. */
 #ifndef PAGES
 #define PAGES 0
 #endif
@@ -57,6 +57,9 @@ void _start(void)
     }
 #ifdef TRAP
     __builtin_trap();
+#endif
+#ifdef BREAKPOINT
+    __asm__ volatile("int3");
 #endif
 #ifdef HANG
     call(alarm_call, 60, 0);
