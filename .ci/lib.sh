@@ -223,15 +223,12 @@ in_root() {
                 cd /src && shift && exec bash .ci/run \"\$@\"" bash "$@"' \
         sh "$root" "$install_line" "${gates[@]}"
 }
-# host_has TOOL PACKAGE: installs PACKAGE where TOOL is missing, waiting up to ten minutes for APT's
-# lock.
+# host_has TOOL PACKAGE: installs PACKAGE where TOOL is missing.
 host_has() {
     command -v "$1" >/dev/null && return 0
-    echo "== installing $2, which this machine lacks"
-    { apt-get -qq -o DPkg::Lock::Timeout=600 update &&
-        DEBIAN_FRONTEND=noninteractive apt-get -qq -o DPkg::Lock::Timeout=600 install -y \
-            --no-install-recommends "$2"; } >"$work/install-$2.log" 2>&1 ||
-        { cat -- "$work/install-$2.log"; die "needs $1, and apt-get could not install $2"; }
+    { quietly "update-$2" apt-get -o DPkg::Lock::Timeout=600 update &&
+        DEBIAN_FRONTEND=noninteractive quietly "install-$2" apt-get -o DPkg::Lock::Timeout=600 \
+            install -y --no-install-recommends "$2"; } || die "needs $1, and apt-get could not install $2"
 }
 
 # package_line: the contributors' guide's package line, as one line.

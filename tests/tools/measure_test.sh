@@ -8,15 +8,16 @@
 #  - every one of these paths on one that exits 3, one killed by a signal, one by the SIGTRAP a
 #    tracer also stops on, and one that hangs, each run limited to 0.2 s: status 2, naming it, well
 #    within 10 s;
-#  - what it cannot run or measure in, named.
+#  - what it cannot run or measure in, named;
+#  - the floor, bench/c_write.c, built as bench/run builds it, warning-free: the expected output.
 # The checks run side by side.
-# Usage: measure_test.sh --bench=bench/run --standin=standin.c
+# Usage: measure_test.sh --bench=bench/run --standin=standin.c --expected-output=EXPECTED_OUTPUT
 # shellcheck disable=SC2317 # the checks are called through beside
 set -euo pipefail
 # shellcheck source=shell/helpers.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
-declare bench standin
-named_args "bench standin" "$@"
+declare bench standin expected_output
+named_args "bench standin expected_output" "$@"
 make_work_dir
 bin=$work/bin
 mkdir -- "$bin"
@@ -139,6 +140,15 @@ beside pages_apart
 beside ratio "a stand-in against itself" 50 0.75 1.33 "$bin/exits_0" "$bin/exits_0"
 beside ratio "a sleep of 4 ms more" 15 2 1000 "$bin/exits_0" "$bin/heavy"
 beside full_run
+floor() {
+    local line_macros
+    line_macros=$(output_macros "$expected_output")
+    mapfile -t line_macros <<<"$line_macros"
+    "${CC:-gcc}" -std=c11 -O2 -Wall -Wextra -Werror -static-pie "${line_macros[@]}" \
+        -o "$work/floor" "$(dirname -- "$bench")/c_write.c" || fail "the floor does not build warning-free"
+    "$work/floor" | cmp -- "$expected_output" - || fail "the floor does not write $expected_output"
+}
+beside floor
 for ending in exits_3 killed breaks hangs; do
     beside refused "$bin/$ending" syscalls "$bin/$ending" "$bin"
     beside refused "$bin/$ending" memory "$bin/$ending" "$bin"
