@@ -1,8 +1,6 @@
 # shellcheck shell=bash disable=SC2034,SC2154 # the variables set here or by .ci/run, read there
-# What .ci/run and its gates (.ci/gates/NAME.sh) share; tests/ci/ sources it too. .ci/run sets
-# ci_dir and work (the run's work directory), and snapshot_tree sets tree (the clone of the one
-# tree every gate tests). Each gate runs in a process of its own (run_gate), in a clone of that
-# tree, with work set to a directory of its own; run_work is then the run's.
+# What .ci/run and its gates share; tests/ci/ sources it too. The run's work directory is work, or
+# run_work inside a gate, whose own is work; tree is the clone of the one tree every gate tests.
 
 # die MESSAGE...: the one closing line of a gate that fails (current_gate names it), or of the run.
 die() {
@@ -92,6 +90,8 @@ select_gates() {
     selected=("$@")
     [ $# -gt 0 ] || mapfile -t selected < <(gate_names)
     [ ${#selected[@]} -gt 0 ] || die "no gate to run: $ci_dir/gates.txt lists none"
+    [ $# -gt 0 ] || [ "$(id -u)" -eq 0 ] || die "a whole run makes a fresh root of each Debian" \
+        "release, which needs root; name the gates to run here (.ci/run --list names them)"
     for gate in "${selected[@]}"; do
         gate_field "$gate" 1 >/dev/null || die "no such gate: '$gate' (.ci/run --list names them)"
         [[ $(gate_field "$gate" 2) =~ ^(-|root)$ && $(gate_field "$gate" 3) =~ ^[1-9][0-9]*$ ]] ||
@@ -208,7 +208,7 @@ in_root() {
     { cp -- /etc/resolv.conf "$root/etc/resolv.conf" &&
         echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/90assume-yes" &&
         clone_tree "$tree" "$root/src"; } || { echo ".ci/run: $1: cannot set up the root" >&2; return 1; }
-    install_line=$(package_line)
+    install_line=$(package_line CONTRIBUTING.md)
     install_line=${install_line//sudo /}
     mapfile -t gates < <(gate_names)
     echo "$1, as root: $install_line"
@@ -231,9 +231,9 @@ host_has() {
             install -y --no-install-recommends "$2"; } || die "needs $1, and apt-get could not install $2"
 }
 
-# package_line: the contributors' guide's package line, as one line.
+# package_line FILE: the package line of FILE, README.md or CONTRIBUTING.md, as one line.
 package_line() {
-    sed -n '/^sudo apt-get update && sudo apt-get install /,/[^\\]$/p' CONTRIBUTING.md |
+    sed -n '/^sudo apt-get update && sudo apt-get install /,/[^\\]$/p' "$1" |
         sed 's/\\$//' | tr -s ' \n' ' '
 }
 

@@ -47,7 +47,9 @@ macro(hello_factorial_ability name lack)
 endmacro()
 
 macro(hello_factorial_tool program package)
-    find_program(HELLO_FACTORIAL_TOOL_${program} ${program})
+    # On the PATH alone, where the tests run it from.
+    find_program(HELLO_FACTORIAL_TOOL_${program} ${program}
+        NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH NO_CMAKE_INSTALL_PREFIX)
     hello_factorial_ability(${program} "${program} is not installed (Debian package ${package})"
         HELLO_FACTORIAL_TOOL_${program})
 endmacro()

@@ -1,15 +1,34 @@
 # shellcheck shell=bash disable=SC2154 # .ci/run sets work and tree
-# The README's test command, a workflow, whose steps CI runs one by one, in a checkout named with a
-# space and an apostrophe, beside a file that such a name split at its space would name.
+# The README's test command, a workflow, whose steps CI runs one by one, as a newcomer runs it: with
+# only the README's packages, so that configure leaves out the tests that need more, naming their
+# packages; CI unset; in a checkout named with a space and an apostrophe, beside a file that such
+# a name split at its space would name.
 gate_readme_tests() {
-    local command checkout="$work/paths/it's checkout"
+    local command checkout="$work/paths/it's checkout" bin=$work/bin package program packages
     command=$(sed -n '/^Build and run the tests:/,/^```$/p' README.md | sed -n '/^[^`B]/p')
     [[ $command =~ ^cmake\ --workflow\ --preset\ ([a-z-]+)$ ]] ||
         die "the README's test command is not a workflow, or not where it was: '$command'"
+    # Every program but those of the packages that the contributors' line adds to the README's.
+    mapfile -t packages < <(LC_ALL=C comm -13 <(package_line README.md | tr ' ' '\n' | LC_ALL=C sort) \
+        <(package_line CONTRIBUTING.md | tr ' ' '\n' | LC_ALL=C sort))
+    [ ${#packages[@]} -gt 0 ] || die "the README's and the contributors' package lines are not where they were"
+    cp -rs /usr/bin/. "$bin/"
+    for package in "${packages[@]}"; do
+        for program in $(dpkg -L "$package" | grep '^/usr/bin/'); do rm -f -- "$bin/${program##*/}"; done
+    done
     mkdir -p -- "$work/paths"
     touch -- "$work/paths/it's"
     clone_tree "$tree" "$checkout"
-    (cd -- "$checkout" && workflow "${BASH_REMATCH[1]}") || die "the README's test command failed: $command"
+    (cd -- "$checkout" && unset CI && PATH=$bin:/usr/sbin:/sbin && workflow "${BASH_REMATCH[1]}") ||
+        die "the README's test command failed, with only the README's packages: $command"
     [ -e "$work/paths/it's" ] || die "the README's test command deleted a file beside its checkout"
-    echo "the README's test command passes in $checkout"
+    # Each test left out names a package of the contributors' line that the README's lacks.
+    grep -- '-- hello-factorial: left out ' "$work/${BASH_REMATCH[1]}.configure.${BASH_REMATCH[1]}.log" \
+        >"$work/left_out" || die "configure left out no test, with only the README's packages"
+    while read -r line; do
+        [[ $line =~ \(Debian\ package\ ([a-z0-9.+-]+)\)$ && " ${packages[*]} " == *" ${BASH_REMATCH[1]} "* ]] ||
+            die "configure left out a test without naming a package the README lacks: $line"
+    done <"$work/left_out"
+    cat -- "$work/left_out"
+    echo "the README's test command passes with only the README's packages, in $checkout"
 }

@@ -113,10 +113,8 @@ cp -- "$checkout/.ci/gates.txt" "$work/gates.txt"
 echo "# none" >"$checkout/.ci/gates.txt"
 ci 1 "an empty gate table" --list
 last "an empty gate table" ".ci/run: no gate to list: $checkout/.ci/gates.txt lists none"
-if [ "$(id -u)" -eq 0 ]; then
-    ci 1 "a run of an empty gate table"
-    last "a run of an empty gate table" ".ci/run: no gate to run: $checkout/.ci/gates.txt lists none"
-fi
+ci 1 "a run of an empty gate table"
+last "a run of an empty gate table" ".ci/run: no gate to run: $checkout/.ci/gates.txt lists none"
 cp -- "$work/gates.txt" "$checkout/.ci/gates.txt"
 
 # A gate past its time limit is stopped, with all it started, and fails.
