@@ -1,10 +1,12 @@
 # shellcheck shell=bash disable=SC2154 # .ci/run sets work and tree
-# The README's test command, a workflow, whose steps CI runs one by one, as a newcomer runs it: with
-# only the README's packages, so that configure leaves out the tests that need more, naming their
-# packages; CI unset; in a checkout named with a space and an apostrophe, beside a file that such
-# a name split at its space would name.
+# The README's build line and its test command, a workflow, whose steps CI runs one by one, as a
+# newcomer runs them: with only the README's packages, so that configure leaves out the tests that
+# need more, naming their packages; CI unset; in a checkout named with a space and an apostrophe,
+# beside a file that such a name split at its space would name. (build.install runs its install.)
 gate_readme_tests() {
-    local command checkout="$work/paths/it's checkout" bin=$work/bin package program packages
+    local command build checkout="$work/paths/it's checkout" bin=$work/bin package program packages
+    build=$(grep '^cmake --preset release && cmake --build --preset release && build/release/hello-factorial$' \
+        README.md) || die "the README's build line is not where it was"
     command=$(sed -n '/^Build and run the tests:/,/^```$/p' README.md | sed -n '/^[^`B]/p')
     [[ $command =~ ^cmake\ --workflow\ --preset\ ([a-z-]+)$ ]] ||
         die "the README's test command is not a workflow, or not where it was: '$command'"
@@ -19,6 +21,10 @@ gate_readme_tests() {
     mkdir -p -- "$work/paths"
     touch -- "$work/paths/it's"
     clone_tree "$tree" "$checkout"
+    (cd -- "$checkout" && unset CI && PATH=$bin:/usr/sbin:/sbin && bash -euc "$build" >"$work/run.out" 2>&1) ||
+        { cat -- "$work/run.out"; die "the README's build line failed, with only the README's packages"; }
+    tail -c "$(wc -c <tests/expected_output.txt)" -- "$work/run.out" | cmp -- tests/expected_output.txt - ||
+        die "the README's build line did not end with the program's output"
     (cd -- "$checkout" && unset CI && PATH=$bin:/usr/sbin:/sbin && workflow "${BASH_REMATCH[1]}") ||
         die "the README's test command failed, with only the README's packages: $command"
     [ -e "$work/paths/it's" ] || die "the README's test command deleted a file beside its checkout"

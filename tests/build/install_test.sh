@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
-# Installs the build, stripped, into a temporary prefix and checks what lands there: exactly the
-# files installed_files.txt (beside this script) lists, the program stripped and running with its
-# exact output, the compressed manual page, and the license and changelog; nothing that only a
-# Debian package needs. Then uninstalls it by its install manifest, as the README says, and checks
-# that nothing is left. The build's own install_manifest.txt, which a user's uninstall reads, is
-# left as it was.
+# The README's install and uninstall, run as written, from a directory whose build/release is the
+# build, with HOME a directory named with a space and an apostrophe beside a file that such a name
+# split at its space would name. What lands in ~/.local is exactly the files installed_files.txt
+# (beside this script) lists: the program stripped and running with its exact output, the
+# compressed manual page, and the license and changelog; nothing that only a Debian package needs.
+# The uninstall leaves ~/.local as it was, other programs' files in it kept. The build's own
+# install_manifest.txt, which a user's uninstall reads, is left as it was.
 # A static program's copyright file also carries the licences of the C library and C++ runtime
 # linked into it (licences_test.sh).
-# Usage: install_test.sh --cmake=CMAKE --build=BUILD_DIR --config=CONFIG --manual=MANUAL_PAGE
+# Usage: install_test.sh --readme=README.md --build=BUILD_DIR --manual=MANUAL_PAGE
 set -euo pipefail
 tests=$(dirname -- "${BASH_SOURCE[0]}")/..
 # shellcheck source=shell/helpers.sh
 source "$tests/../shell/helpers.sh"
-declare cmake build config manual
-named_args "cmake build config manual" "$@"
+declare readme build manual
+named_args "readme build manual" "$@"
 cli_test=$tests/cli/cli_test.sh
 expected_files=$tests/build/installed_files.txt
 make_work_dir
-prefix=$work/prefix
 manifest=$build/install_manifest.txt
 if [ -e "$manifest" ]; then
     cp -p -- "$manifest" "$work/users_manifest"
@@ -31,10 +31,22 @@ restore() {
 }
 at_exit restore
 
-"$cmake" --install "$build" --config "$config" --prefix "$prefix" --strip >/dev/null
-mv "$manifest" "$work/manifest"
+install_command=$(grep '^cmake --install build/release --prefix ~/.local' -- "$readme") ||
+    fail "the README's install is not where it was"
+mapfile -t uninstall_commands < <(sed -n '/to uninstall:$/,/^```$/p' -- "$readme" | sed '1d' |
+    grep -v -e '^```' -e '^$')
+[ ${#uninstall_commands[@]} -gt 0 ] || fail "the README's uninstall is not where it was"
+home="$work/it's home"
+prefix=$home/.local
+mkdir -p -- "$work/checkout/build" "$prefix/bin" "$prefix/share/man/man1" "$prefix/share/doc"
+ln -s -- "$(realpath -- "$build")" "$work/checkout/build/release"
+touch -- "$prefix/bin/other-program" "$prefix/share/man/man1/other-program.1.gz" "$work/it's"
+(cd -- "$home" && find . | LC_ALL=C sort) >"$work/home.before"
+
+(cd -- "$work/checkout" && HOME=$home bash -euc "$install_command" >/dev/null) ||
+    fail "the README's install failed: $install_command"
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
-expected=$(LC_ALL=C sort "$expected_files")
+expected=$(printf '%s\n' bin/other-program share/man/man1/other-program.1.gz | LC_ALL=C sort - "$expected_files")
 [ "$installed" = "$expected" ] ||
     fail "installed"$'\n'"$installed"$'\n'"expected"$'\n'"$expected"
 gzip -dc "$prefix/share/man/man1/hello-factorial.1.gz" | cmp - "$manual" ||
@@ -48,7 +60,10 @@ bash "$cli_test" --program="$prefix/bin/hello-factorial" --condition=file
 is_stripped "$prefix/bin/hello-factorial" ||
     fail "--strip left the symbol table in the program"
 
-# One path a line, whatever characters it holds.
-xargs -d '\n' rm -- <"$work/manifest"
-left=$(find "$prefix" -type f)
-[ -z "$left" ] || fail "left after uninstalling:"$'\n'"$left"
+for command in "${uninstall_commands[@]}"; do
+    (cd -- "$work/checkout" && HOME=$home bash -euc "$command" >/dev/null) ||
+        fail "the README's uninstall failed: $command"
+done
+(cd -- "$home" && find . | LC_ALL=C sort) | diff -- "$work/home.before" - ||
+    fail "the README's uninstall did not leave ~/.local as it was"
+[ -e "$work/it's" ] || fail "the README's install or uninstall deleted a file beside HOME"
