@@ -148,10 +148,10 @@ run_gates() {
             { echo ".ci/run: gate $1: cannot start" >&2; exit 1; }
             run_gate "$@"' bash "$gate" "$work" "$work/gates/$count-$gate" || status=$?
         running=
+        # A gate that fails says why itself (status 1); one stopped or killed cannot.
         case $status in
-        0) ;;
+        0 | 1) ;;
         124) echo ".ci/run: gate $gate: ran past its time limit of $limit s, and was stopped" >&2 ;;
-        1) ;;
         *) echo ".ci/run: gate $gate: ended with status $status" >&2 ;;
         esac
         [ "$status" -eq 0 ] || failed+=("$gate")

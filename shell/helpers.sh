@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# The helpers that the test scripts, bench/ and link/ share. Source it, then call what you need:
+# The helpers that the test scripts, bench/ and .ci/ share. Source it, then call what you need:
 #
 #   named_args "NAME... NAME=DEFAULT..." ARGUMENT...
 #       sets each variable NAME from an argument --NAME=VALUE ("-" in the argument for "_" in NAME).
