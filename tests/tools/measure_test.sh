@@ -13,7 +13,7 @@
 #  - the floor, bench/c_write.c, built as bench/run builds it, warning-free: the expected output.
 # The checks run side by side.
 # Usage: measure_test.sh --bench=bench/run --standin=standin.c --expected-output=EXPECTED_OUTPUT
-# shellcheck disable=SC2317 # the checks are called through beside
+# shellcheck disable=SC2317,SC2329 # the checks are called through beside
 set -euo pipefail
 # shellcheck source=shell/helpers.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
