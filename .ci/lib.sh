@@ -110,6 +110,7 @@ snapshot_tree() {
     local index=$work/index snapshot commit untracked
     needs git git
     tree=$work/tree
+    git rev-parse --git-dir >/dev/null 2>"$work/git.err" || die "git cannot read this checkout: $(cat -- "$work/git.err")"
     cp -- "$(git rev-parse --git-path index)" "$index"
     GIT_INDEX_FILE=$index git add -u
     snapshot=$(GIT_INDEX_FILE=$index git write-tree)
@@ -158,7 +159,7 @@ run_gates() {
     done
     echo
     [ ${#failed[@]} -eq 0 ] || die "failed: ${failed[*]} (${#failed[@]} of $# gates)"
-    echo "== .ci/run: passed: $*"
+    echo ".ci/run: passed: $*"
 }
 # run_gate GATE RUN_WORK GATE_WORK: the gate, in its clone of the tree, ending with one ".ci/run:"
 # line when it fails.
@@ -191,7 +192,7 @@ run_in_roots() {
     done
     echo
     [ ${#failed_in[@]} -eq 0 ] || die "failed in the fresh root of: ${failed_in[*]}"
-    echo "== .ci/run: every gate passed in a fresh root of: $*"
+    echo ".ci/run: every gate passed in a fresh root of: $*"
 }
 # in_root SUITE: makes a minimal root of SUITE from the package archive, installs the package line
 # there as a user would (as root, without sudo), and runs every gate in it, in a PID and mount

@@ -92,6 +92,12 @@ if(EXISTS "${SOURCE_DIR}/.git")
         message(FATAL_ERROR "the source archive is made from this git checkout by git, "
             "which is not installed (Debian package git)")
     endif()
+    # The source archive is HEAD's tree; the rest of a release is built from the work tree.
+    execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" diff --quiet HEAD -- RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${SOURCE_DIR} has uncommitted changes to tracked files, which the "
+            "source archive, made from HEAD, would not hold: commit them, then release")
+    endif()
     file(MAKE_DIRECTORY "${work}/source")
     execute_process(
         COMMAND "${GIT}" -C "${SOURCE_DIR}" archive --format=tar "--prefix=${SOURCE}/" HEAD

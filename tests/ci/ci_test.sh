@@ -79,7 +79,7 @@ last "a run with failing gates" ".ci/run: failed: says breaks (2 of 4 gates)"
 [ "$(grep -c '^\.ci/run: ' -- "$work/out")" -eq 3 ] || note_failure "other closing lines than three"
 ! grep -q 'went on' -- "$work/out" || note_failure "the unguarded gate went on after a command failed"
 ci 0 "a run whose gates pass" passes passes
-last "a run whose gates pass" "== .ci/run: passed: passes passes"
+last "a run whose gates pass" ".ci/run: passed: passes passes"
 
 # The tree: HEAD while tracked files are as committed, even with the index out of date; else the
 # work tree's tracked files, as it says. Untracked files are named, and no gate sees them.
@@ -193,7 +193,7 @@ said "roots, one failing inside" "good, as root: apt-get update && apt-get insta
 roots 1 "roots, one not made" good nomirror
 last "roots, one not made" ".ci/run: failed in the fresh root of: nomirror"
 roots 0 "roots, all passing" good
-last "roots, all passing" "== .ci/run: every gate passed in a fresh root of: good"
+last "roots, all passing" ".ci/run: every gate passed in a fresh root of: good"
 roots 1 "roots, none listed"
 last "roots, none listed" ".ci/run: releases, at the top of .ci/run, names no Debian release"
 

@@ -61,3 +61,21 @@ for case in "${cases[@]}"; do
     fi
     echo "$name: dist.cmake exited $status"
 done
+
+# A git checkout with uncommitted changes to tracked files releases nothing: its source archive,
+# made from HEAD, would not hold them.
+fixture=$work/uncommitted
+mkdir -p -- "$fixture/tree/packaging" "$fixture/out"
+echo "$tree_commit" >"$fixture/tree/packaging/source_commit"
+git -C "$fixture/tree" init -q
+git -C "$fixture/tree" add -A
+git -C "$fixture/tree" -c user.name=t -c user.email=t@localhost commit -q -m fixture
+echo changed >>"$fixture/tree/packaging/source_commit"
+if "$cmake" -DSETTINGS="$settings" -DSOURCE_DIR="$fixture/tree" -DOUT_DIR="$fixture/out" -P "$dist" \
+    >"$fixture/log" 2>&1; then
+    fail "[uncommitted] dist.cmake released a checkout with uncommitted changes"
+fi
+grep -q 'has uncommitted changes to tracked files' -- "$fixture/log" ||
+    { cat -- "$fixture/log"; fail "[uncommitted] dist.cmake did not say why it refused"; }
+[ -z "$(find "$fixture/out" -type f)" ] || fail "[uncommitted] refused, yet it made artifacts"
+echo "uncommitted: refused"

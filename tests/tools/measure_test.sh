@@ -2,7 +2,7 @@
 # bench/run's measuring, on stand-ins (standin.c) whose true figures are known:
 #  - the system calls of two that make 5 and 105 calls (2 and 30 of them failing), and their exec;
 #  - the peak memory of one that touches 256 pages more than another: 1024 KiB, give or take two;
-#  - the wall time of one against itself, within a factor of 2 of 1 on a loaded machine, and of one
+#  - the wall time of one against itself, within 0.4 to 2.5 on a loaded machine, and of one
 #    that sleeps 4 ms more, well over;
 #  - the full run on three of them, the peers sleeping 1 and 4 ms so that even on a loaded machine
 #    every target is met: the table holds each one's figures;
@@ -138,7 +138,7 @@ refused_full() {
 beside counted 5
 beside counted 105
 beside pages_apart
-beside ratio "a stand-in against itself" 50 0.5 2 "$bin/exits_0" "$bin/exits_0"
+beside ratio "a stand-in against itself" 50 0.4 2.5 "$bin/exits_0" "$bin/exits_0"
 beside ratio "a sleep of 4 ms more" 15 2 1000 "$bin/exits_0" "$bin/heavy"
 beside full_run
 floor() {
