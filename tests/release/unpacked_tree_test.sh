@@ -75,7 +75,8 @@ if "$cmake" -DSETTINGS="$settings" -DSOURCE_DIR="$fixture/tree" -DOUT_DIR="$fixt
     >"$fixture/log" 2>&1; then
     fail "[uncommitted] dist.cmake released a checkout with uncommitted changes"
 fi
-grep -q 'has uncommitted changes to tracked files' -- "$fixture/log" ||
+# CMake wraps its messages.
+[[ $(tr -s ' \n' '  ' <"$fixture/log") == *'has uncommitted changes to tracked files'* ]] ||
     { cat -- "$fixture/log"; fail "[uncommitted] dist.cmake did not say why it refused"; }
 [ -z "$(find "$fixture/out" -type f)" ] || fail "[uncommitted] refused, yet it made artifacts"
 echo "uncommitted: refused"
