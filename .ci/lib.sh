@@ -282,7 +282,7 @@ take_release() {
     [ ! -e "$run_work/release.made" ] || return 0
     touch -- "$run_work/release.failed"
     clone_tree "$tree" "$release_tree"
-    (cd -- "$release_tree" && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) workflow release) ||
+    (cd -- "$release_tree" && SOURCE_DATE_EPOCH=$(release_epoch) workflow release) ||
         die "the release workflow failed"
     mv -- "$run_work/release.failed" "$run_work/release.made"
 }

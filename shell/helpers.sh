@@ -27,6 +27,9 @@
 #       exits 2 naming the first FILE that is not a file it can read.
 #   runnable PROGRAM
 #       exits 2 naming PROGRAM unless it is an executable file.
+#   unwrapped FILE
+#       prints FILE on one line, each run of spaces and line ends one space: CMake's messages, which
+#       it wraps, read whole.
 #   in_background, expect_status, release_artifact, output_macros
 #       at the end of this file, each with its own comment.
 #
@@ -124,6 +127,8 @@ record_key() {
 require_tool() {
     command -v "$1" >/dev/null || usage_error "missing $1 (Debian package $2)"
 }
+
+unwrapped() { tr -s ' \n' '  ' <"$1"; }
 
 is_stripped() {
     local sections

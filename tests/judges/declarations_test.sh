@@ -37,8 +37,6 @@ check() {
     "$cmake" -DCTEST="$ctest" -DBUILD="$work/$1/build" -DDECLARED="$work/$1/build/declared.txt" \
         -P "$tests/judges/declared.cmake" >"$work/$1.check" 2>&1
 }
-# flat FILE: FILE on one line, its runs of spaces and line ends one space, as CMake wraps messages.
-flat() { tr -s ' \n' '  ' <"$1"; }
 left_out="hello-factorial: left out runs.absent: no-such-tool-here is not installed (Debian package none-such)"
 
 for ci in unset false; do
@@ -57,7 +55,9 @@ fixture ci_true
 if configure ci_true true; then
     note_failure "CI true: configure passed with a tool missing"
 fi
-[[ $(flat "$work/ci_true.log") == *"runs.absent cannot run: no-such-tool-here is not installed (Debian package none-such)"* ]] || { cat -- "$work/ci_true.log"; note_failure "CI true: no error naming the tool"; }
+refusal="runs.absent cannot run: no-such-tool-here is not installed (Debian package none-such)"
+[[ $(unwrapped "$work/ci_true.log") == *"$refusal"* ]] ||
+    { cat -- "$work/ci_true.log"; note_failure "CI true: no error naming the tool"; }
 
 # Declared otherwise: by add_test, without a label; with a label of no folder; or not at all, as a
 # check that lists only part of the build would see it.
@@ -69,7 +69,7 @@ for case in "raw add_test(NAME runs.raw COMMAND true)" \
     configure "$name" unset || { cat -- "$work/$name.log"; fail "$name: configure failed"; }
     if check "$name"; then
         note_failure "$name: the check passes a test declared otherwise ($line)"
-    elif [[ $(flat "$work/$name.check") != *'not those hello_factorial_test declared'* ]]; then
+    elif [[ $(unwrapped "$work/$name.check") != *'not those hello_factorial_test declared'* ]]; then
         cat -- "$work/$name.check"
         note_failure "$name: the check failed, but not on the declaration"
     fi

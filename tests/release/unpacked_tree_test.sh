@@ -49,7 +49,8 @@ for case in "${cases[@]}"; do
     if [ "$wanted" -ne 0 ] && [ -n "$(find "$fixture/out" -type f)" ]; then
         fail "[$name] refused, yet it made artifacts:"$'\n'"$(find "$fixture/out" -type f)"
     fi
-    if [ "$name" = no_tar ] && ! grep -qF 'the release needs no-such-tar, which is not installed' -- "$fixture/log"; then
+    if [ "$name" = no_tar ] &&
+        [[ $(unwrapped "$fixture/log") != *'the release needs no-such-tar, which is not installed'* ]]; then
         cat -- "$fixture/log"
         fail "[$name] dist.cmake did not name the missing tool"
     fi
@@ -75,8 +76,7 @@ if "$cmake" -DSETTINGS="$settings" -DSOURCE_DIR="$fixture/tree" -DOUT_DIR="$fixt
     >"$fixture/log" 2>&1; then
     fail "[uncommitted] dist.cmake released a checkout with uncommitted changes"
 fi
-# CMake wraps its messages.
-[[ $(tr -s ' \n' '  ' <"$fixture/log") == *'has uncommitted changes to tracked files'* ]] ||
+[[ $(unwrapped "$fixture/log") == *'has uncommitted changes to tracked files'* ]] ||
     { cat -- "$fixture/log"; fail "[uncommitted] dist.cmake did not say why it refused"; }
 [ -z "$(find "$fixture/out" -type f)" ] || fail "[uncommitted] refused, yet it made artifacts"
 echo "uncommitted: refused"
