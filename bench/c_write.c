@@ -4,7 +4,7 @@
    output's, given when it is compiled (output_macros in shell/helpers.sh), so that it writes what
    the program writes, to the byte. */
 #if !defined(HELLO_FACTORIAL_LINE_1) || !defined(HELLO_FACTORIAL_LINE_2)
-#error "compile with the output_macros of tests/expected_output.txt (shell/helpers.sh), as bench/run does"
+#error "compile with the output_macros of doc/output.txt (shell/helpers.sh), as bench/run does"
 #endif
 
 int main(void)

@@ -35,10 +35,10 @@ function(hello_factorial_gzip input output)
         VERBATIM)
 endfunction()
 
-# The manual page shows the output as tests/expected_output.txt holds it: its two lines, and its
+# The manual page shows the output as doc/output.txt holds it: its two lines, and its
 # size in bytes. Each line is set as roff text: escapes and quotes spelled out, and opening with \&
 # so that no line can read as a request.
-set(expected_output ${PROJECT_SOURCE_DIR}/tests/expected_output.txt)
+set(expected_output ${hello_factorial_output})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${expected_output})
 file(READ ${expected_output} output)
 file(SIZE ${expected_output} HELLO_FACTORIAL_OUTPUT_BYTES)

@@ -19,8 +19,9 @@
 #       runs COMMAND when the script exits, before the work directory is removed.
 #   record_key BUILD_RECORD KEY
 #       prints what the build recorded under KEY (build-record.txt), or exits 2 naming the file.
-#   require_tool TOOL PACKAGE
-#       exits 2 naming TOOL and its Debian PACKAGE unless TOOL is installed.
+#   require_tool TOOL...
+#       exits 2 unless each TOOL is installed, naming in one line every one that is not, with its
+#       Debian package from packaging/tools.txt.
 #   is_stripped PROGRAM
 #       succeeds when PROGRAM has no symbol table, as it ships.
 #   readable FILE...
@@ -124,8 +125,17 @@ record_key() {
     sed -n "s/^$2=//p" -- "$1"
 }
 
+helpers_tools=$(dirname -- "${BASH_SOURCE[0]}")/../packaging/tools.txt
 require_tool() {
-    command -v "$1" >/dev/null || usage_error "missing $1 (Debian package $2)"
+    local tool package missing=()
+    for tool; do
+        command -v "$tool" >/dev/null && continue
+        package=$(LC_ALL=C awk -v tool="$tool" '$1 == tool { print $2 }' "$helpers_tools") ||
+            usage_error "cannot read $helpers_tools"
+        [ -n "$package" ] || usage_error "$helpers_tools names no Debian package for $tool"
+        missing+=("$tool (Debian package $package)")
+    done
+    [ ${#missing[@]} -eq 0 ] || usage_error "missing $(printf '%s, ' "${missing[@]}" | sed 's/, $//')"
 }
 
 unwrapped() { tr -s ' \n' '  ' <"$1"; }

@@ -9,7 +9,7 @@ gate_portable_chroot() {
     cp -- "$work/portable/${portable%.tar.gz}/bin/hello-factorial" "$work/root/"
     chroot "$work/root" /hello-factorial >"$work/chroot.out" 2>"$work/chroot.err" ||
         die "$portable: its program fails alone in an empty root"
-    cmp -- tests/expected_output.txt "$work/chroot.out" ||
+    cmp -- doc/output.txt "$work/chroot.out" ||
         die "$portable: its program writes other output alone in an empty root"
     [ ! -s "$work/chroot.err" ] ||
         die "$portable: its program writes to standard error: $(cat -- "$work/chroot.err")"

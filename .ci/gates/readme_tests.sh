@@ -23,7 +23,7 @@ gate_readme_tests() {
     clone_tree "$tree" "$checkout"
     (cd -- "$checkout" && unset CI && PATH=$bin:/usr/sbin:/sbin && bash -euc "$build" >"$work/run.out" 2>&1) ||
         { cat -- "$work/run.out"; die "the README's build line failed, with only the README's packages"; }
-    tail -c "$(wc -c <tests/expected_output.txt)" -- "$work/run.out" | cmp -- tests/expected_output.txt - ||
+    tail -c "$(wc -c <doc/output.txt)" -- "$work/run.out" | cmp -- doc/output.txt - ||
         die "the README's build line did not end with the program's output"
     (cd -- "$checkout" && unset CI && PATH=$bin:/usr/sbin:/sbin && workflow "${BASH_REMATCH[1]}") ||
         die "the README's test command failed, with only the README's packages: $command"

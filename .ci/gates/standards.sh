@@ -9,7 +9,8 @@ gate_standards() {
                 -DCMAKE_CXX_STANDARD="$std" -DHELLO_FACTORIAL_WARNINGS=ON -DBUILD_TESTING=OFF &&
                 quietly "std-$cxx-$std.build" cmake --build "$dir"; } ||
                 die "$cxx, C++$std: the build failed"
-            bash tests/cli/cli_test.sh --program="$dir/hello-factorial" --condition=file ||
+            bash tests/cli/cli_test.sh --program="$dir/hello-factorial" \
+                --expected-output=doc/output.txt --condition=file ||
                 die "$cxx, C++$std: wrong output"
             echo "$cxx C++$std: warning-free, the exact output"
         done

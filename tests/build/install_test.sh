@@ -9,12 +9,13 @@
 # A static program's copyright file also carries the licences of the C library and C++ runtime
 # linked into it (licences_test.sh).
 # Usage: install_test.sh --readme=README.md --build=BUILD_DIR --manual=MANUAL_PAGE
+#            --expected-output=EXPECTED_OUTPUT
 set -euo pipefail
 tests=$(dirname -- "${BASH_SOURCE[0]}")/..
 # shellcheck source=shell/helpers.sh
 source "$tests/../shell/helpers.sh"
-declare readme build manual
-named_args "readme build manual" "$@"
+declare readme build manual expected_output
+named_args "readme build manual expected_output" "$@"
 cli_test=$tests/cli/cli_test.sh
 expected_files=$tests/build/installed_files.txt
 make_work_dir
@@ -56,7 +57,7 @@ changelog=$(gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz")
     fail "the installed changelog is not the project's"
 bash "$tests/release/licences_test.sh" --copyright="$prefix/share/doc/hello-factorial/copyright" \
     --build="$build" --variant=full
-bash "$cli_test" --program="$prefix/bin/hello-factorial" --condition=file
+bash "$cli_test" --program="$prefix/bin/hello-factorial" --expected-output="$expected_output" --condition=file
 is_stripped "$prefix/bin/hello-factorial" ||
     fail "--strip left the symbol table in the program"
 

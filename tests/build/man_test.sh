@@ -12,9 +12,7 @@ declare manual changelog expected_output
 named_args "manual changelog expected_output" "$@"
 export LC_ALL=C
 page=$manual
-require_tool mandoc mandoc
-require_tool groff groff-base
-require_tool dpkg-parsechangelog dpkg-dev
+require_tool mandoc groff dpkg-parsechangelog
 
 quiet() {  # quiet COMMAND...: the command succeeds and prints nothing
     local report

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's example of a run shows what the built program writes: the lines after
 # "$ hello-factorial" in its first console block, up to the block's end. Compared with the program
-# itself, not with tests/expected_output.txt, so that a changed output fails this test in the same
+# itself, not with doc/output.txt, so that a changed output fails this test in the same
 # run as the tests naming that file, each naming the file to update.
 # Usage: readme_test.sh --readme=README --program=PROGRAM
 set -euo pipefail

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the built program under one run condition and checks the outcome: standard output to the
-# byte where it can be seen (tests/expected_output.txt), standard error empty, exit status 0. Every
+# byte where it can be seen (EXPECTED_OUTPUT), standard error empty, exit status 0. Every
 # condition but the environment's own runs with a locale set explicitly, one that the system has,
 # so that a program taking its locale from the environment would open its files.
 # Each condition is a function condition_NAME below; CMake makes a test of each one it finds here.
-# Usage: cli_test.sh --program=PROGRAM --condition=CONDITION
+# Usage: cli_test.sh --program=PROGRAM --expected-output=EXPECTED_OUTPUT --condition=CONDITION
 #                              exits 0 when the program passes, 1 when it fails;
 #        cli_test.sh --list    the conditions, one a line.
 # A usage error, or a condition that cannot be made here (a work directory, /dev/full, strace
@@ -27,7 +27,7 @@ check_output() {  # check_output STATUS: also standard output is exactly the two
 
 need_strace() {
     local report
-    require_tool strace strace
+    require_tool strace
     report=$(strace -o /dev/null true 2>&1) || usage_error "strace cannot trace here: $report"
 }
 
@@ -135,10 +135,10 @@ fi
 tests=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd) || exit 2
 # shellcheck source=shell/helpers.sh
 source "$tests/../shell/helpers.sh"
-declare program condition
-named_args "program condition" "$@"
+declare program expected_output condition
+named_args "program expected_output condition" "$@"
 declare -F "condition_$condition" >/dev/null || usage_error "no such condition: $condition"
-expected=$tests/expected_output.txt
+expected=$expected_output
 [ -s "$expected" ] || usage_error "no expected output at $expected"
 make_work_dir
 # A file system with no room left takes the files but not what the program writes to them.

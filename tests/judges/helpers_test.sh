@@ -25,6 +25,7 @@ printf '%s\n' '0a  hello-factorial_1.0_amd64.deb' '0b *hello-factorial-1.0-x86_6
 printf '%s\n' '0a  hello-factorial_1.0_amd64.deb' '0b  hello-factorial_1.1_amd64.deb' >"$work/two_debs"
 printf '%s\n' '0c  hello-factorial-1.0.tar.gz' >"$work/source_only"
 printf '%s\n' 'say "hi" \ now?' 'bye' >"$work/lines"
+printf '%s\n' '# TOOL PACKAGE' 'no-such-tool a-package' 'other-tool b-package' >"$work/tools"
 
 # prints OUT ERR STATUS: OUT on standard output and ERR on standard error, each unless empty, and
 # exits STATUS: what expect_status judges.
@@ -36,6 +37,11 @@ prints() {
 # with_environment NAME=VALUE COMMAND...: COMMAND with NAME exported, as the environment gives it.
 with_environment() {
     export "${1?}"
+    "${@:2}"
+}
+# with_tools TABLE COMMAND...: COMMAND with TABLE as the table of tools.
+with_tools() {
+    local helpers_tools=$1
     "${@:2}"
 }
 # background_ran: in_background's output and status files, once it is done.
@@ -199,9 +205,12 @@ self named_args.default_not_from_environment 0 "mode" mode=slow \
 self fail 1 "" "FAIL: it broke" fail it broke
 self note_failure 0 "failures" $'FAIL: it broke\nfailures=1' note_failure it broke
 self usage_error 2 "" "helpers_test.sh: it cannot" usage_error it cannot
-self require_tool.installed 0 "" "" require_tool sh dash
-self require_tool.missing 2 "" "helpers_test.sh: missing no-such-tool (Debian package a-package)" \
-    require_tool no-such-tool a-package
+self require_tool.installed 0 "" "" with_tools "$work/tools" require_tool sh
+self require_tool.missing 2 "" \
+    "helpers_test.sh: missing no-such-tool (Debian package a-package), other-tool (Debian package b-package)" \
+    with_tools "$work/tools" require_tool sh no-such-tool other-tool
+self require_tool.unknown 2 "" "helpers_test.sh: $work/tools names no Debian package for unknown-tool" \
+    with_tools "$work/tools" require_tool unknown-tool
 self in_background 0 "" $'out\nerr 3' background_ran
 self make_work_dir 0 "" $'WORK\nWORK\n\\[two words]' work_dir_lifetime
 # Escaped for the glob: the macros' backslashes, quotes and question marks.

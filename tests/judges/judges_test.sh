@@ -8,17 +8,19 @@
 # missing, when a condition cannot be made here (its judge exits 2). The conditions run at once,
 # each in its own process.
 # Usage: judges_test.sh --program=FAULTY_PROGRAM --control=PROGRAM --harness=CLI_HARNESS
+#            --expected-output=EXPECTED_OUTPUT
 set -u
 tests=$(dirname -- "${BASH_SOURCE[0]}")/..
 # shellcheck source=shell/helpers.sh
 source "$tests/../shell/helpers.sh"
-declare program control harness
-named_args "program control harness" "$@"
+declare program control harness expected_output
+named_args "program control harness expected_output" "$@"
 runnable "$program"
 runnable "$control"
 runnable "$harness"
 cli_test=$tests/cli/cli_test.sh
-expected=$tests/expected_output.txt
+expected=$expected_output
+readable "$expected"
 make_work_dir
 shell_list=$(bash "$cli_test" --list) || usage_error "cli_test.sh cannot list its conditions"
 harness_list=$("$harness" --list) || usage_error "$harness cannot list its conditions"
@@ -64,10 +66,11 @@ cannot_judge() {
     fi
 }
 
-start "cli_test.sh file" bash "$cli_test" --program="$control" --condition=file
+start "cli_test.sh file" bash "$cli_test" --program="$control" --expected-output="$expected" --condition=file
 start "cli_harness file_size_zero" "$harness" "$control" "$expected" file_size_zero
 for condition in "${shell_conditions[@]}"; do
-    start "cli_test.sh $condition" bash "$cli_test" --program="$program" --condition="$condition"
+    start "cli_test.sh $condition" bash "$cli_test" --program="$program" --expected-output="$expected" \
+        --condition="$condition"
 done
 for condition in "${harness_conditions[@]}"; do
     start "cli_harness $condition" "$harness" "$program" "$expected" "$condition"

@@ -8,21 +8,19 @@
 # entries are owned by root with modes 0644 and 0755; the source archive holds exactly the files
 # git tracks. The programs run are those shipped: extracted from the artifacts, stripped, and
 # made by this build's link (its build ID).
-# Usage: artifacts_test.sh --build=BUILD_DIR. Exits 2 before the dist target has run, or when
+# Usage: artifacts_test.sh --build=BUILD_DIR --expected-output=EXPECTED_OUTPUT. Exits 2 before the dist target has run, or when
 # lintian, dpkg-dev or git is missing.
 set -euo pipefail
 tests=$(realpath -- "$(dirname -- "${BASH_SOURCE[0]}")/..")
 source_dir=$tests/..
 # shellcheck source=shell/helpers.sh
 source "$source_dir/shell/helpers.sh"
-declare build
-named_args "build" "$@"
+declare build expected_output
+named_args "build expected_output" "$@"
 export LC_ALL=C
 
 [ -e "$build/SHA256SUMS" ] || usage_error "no release artifacts in $build: build the dist target first"
-require_tool lintian lintian
-require_tool dpkg-gencontrol dpkg-dev
-require_tool git git
+require_tool lintian dpkg-gencontrol git
 make_work_dir
 # lintian leaves files of its own in TMPDIR.
 export TMPDIR=$work
@@ -47,7 +45,7 @@ shipped() {  # shipped PROGRAM: a program as it ships: stripped, the ELF file th
     is_stripped "$1" || fail "$1 is not stripped"
     [ "$(build_id "$1")" = "$built" ] || fail "$1 is not the program this build linked"
     bash "$tests/build/elf_test.sh" --readelf=readelf --program="$1" --linkage="$linkage"
-    bash "$tests/cli/cli_test.sh" --program="$1" --condition=file
+    bash "$tests/cli/cli_test.sh" --program="$1" --expected-output="$expected_output" --condition=file
 }
 
 # lint DEB: lintian's verdict on DEB, failing on warnings too, with the overrides the package

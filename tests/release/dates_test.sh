@@ -15,7 +15,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
 declare cmake settings dist changelog source_dir
 named_args "cmake settings dist changelog source_dir" "$@"
 export LC_ALL=C TZ=UTC
-require_tool dpkg-parsechangelog dpkg-dev
+require_tool dpkg-parsechangelog
 make_work_dir
 
 # ar_members DEB: each ar member's name and time, as its 60-byte header holds them.

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The greeting, held here and in tests/expected_output.txt; a failure names this file to update.
+// The greeting, held here and in doc/output.txt; a failure names this file to update.
 const std::string greeting = "Hello World!";
 const char* const where_to_update = "where the greeting is meant to change, update tests/unit/hello_test.cpp";
 
