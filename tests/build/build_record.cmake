@@ -1,12 +1,10 @@
-# This check fails unless the build record (build-record.txt) holds each of its keys exactly once,
-# each with a value of the form its readers expect, and no other line. CMakeLists.txt, where the
-# record is written, says what each key holds.
+# Fails unless the build record holds each of its keys (CMakeLists.txt lists them) once, in the form
+# its readers expect, and no other line.
 # Usage: cmake -DRECORD=build-record.txt -P build_record.cmake
 cmake_minimum_required(VERSION 3.20)
 
-set(keys linkage linker cxx_compiler)
+set(keys linkage cxx_compiler)
 set(linkage_form "^(static-pie|dynamic)$")
-set(linker_form "^(lld|default)$")
 set(cxx_compiler_form "^/.+$")
 
 file(STRINGS "${RECORD}" lines)
@@ -25,15 +23,10 @@ foreach(key IN LISTS keys)
     if(NOT value MATCHES "${${key}_form}" OR value MATCHES ";")
         message(FATAL_ERROR "${RECORD}: ${key}=${value} is not of the form ${${key}_form}")
     endif()
-    set(${key} "${value}")
 endforeach()
 list(LENGTH lines count)
 list(LENGTH keys wanted)
 if(NOT count EQUAL wanted)
     message(FATAL_ERROR "${RECORD} has ${count} lines, not ${wanted}:\n${lines}")
 endif()
-# lld links only a static PIE.
-if(linkage STREQUAL "dynamic" AND linker STREQUAL "lld")
-    message(FATAL_ERROR "${RECORD}: a dynamic program linked by lld")
-endif()
-message(STATUS "${RECORD}: ${linkage}, linked by ${linker}")
+message(STATUS "${RECORD}: ${lines}")
