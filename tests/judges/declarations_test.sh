@@ -47,8 +47,9 @@ check() {
 lacks=("runs.absent" "no-such-tool-here is not installed (Debian package none-such)"
     "runs.pair_absent"
     "no-such-tool-here and third-missing-tool are not installed (Debian package none-such)"
-    "runs.all_absent" "there is no room; no-such-tool-here, other-missing-tool and third-missing-tool are not \
-installed (Debian packages none-such, other-such)")
+    "runs.all_absent"
+    "there is no room; no-such-tool-here, other-missing-tool and third-missing-tool are not installed \
+(Debian packages none-such, other-such)")
 left_out=$(for ((i = 0; i < ${#lacks[@]}; i += 2)); do
     echo "-- hello-factorial: left out ${lacks[i]}: ${lacks[i + 1]}"
 done)

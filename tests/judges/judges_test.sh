@@ -1,12 +1,6 @@
 #!/usr/bin/env bash
-# Runs a faulty stand-in for the program under every condition that cli_test.sh and the harness
-# list: each must fail it (exit 1), its FAIL message quoting the first line of what the stand-in
-# says on standard error, if anything (after what its tools say there): a failure must show why. None may pass it, and none may answer
-# otherwise (a usage error is exit 2). The count of conditions judged must be the count the two
-# list. As a control, the program itself, judged and counted the same way, must pass a condition of
-# each: a count that took a pass for a failure would pass every stand-in. Exits 2, naming what is
-# missing, when a condition cannot be made here (its judge exits 2). The conditions run at once,
-# each in its own process.
+# Every condition of cli_test.sh and the harness fails the faulty PROGRAM, quoting what it said on
+# standard error, and passes the CONTROL; each judge counted.
 # Usage: judges_test.sh --program=FAULTY_PROGRAM --control=PROGRAM --harness=CLI_HARNESS
 #            --expected-output=EXPECTED_OUTPUT
 set -u
@@ -78,7 +72,8 @@ done
 wait
 count 1 2
 cannot_judge
-# Both with status 0: a judge that exits otherwise is broken, whatever it judged.
+# The control: a count that took a pass for a failure would pass every stand-in. Both with status
+# 0: a judge that exits otherwise is broken, whatever it judged.
 if [ "$judged" -ne 0 ] || [ "${passed[*]}" != "${runs[0]} (status 0) ${runs[1]} (status 0)" ]; then
     fail "the control ${control##*/} is not passed by both judges, and not counted as passed:" \
         "$judged judged, passed by: ${passed[*]}; they say:"$'\n'"$(cat -- "$work/1.out" "$work/2.out")"
