@@ -27,7 +27,7 @@ fixture() {
         "hello_factorial_ability(room \"there is no room\" FALSE)" "add_subdirectory(runs)" \
         "hello_factorial_write_declared(\${CMAKE_BINARY_DIR}/declared.txt)" >"$project/CMakeLists.txt"
     printf '%s\n' "hello_factorial_test(NAME present NEEDS sh light COMMAND sh -c \"exit 0\")" \
-        "hello_factorial_test(NAME timed TIMEOUT 7 COMMAND sh -c \"exit 0\")" \
+        "hello_factorial_test(NAME timed WORK_DIR TIMEOUT 7 COMMAND sh -c \"exit 0\")" \
         "hello_factorial_test(NAME absent WORK_DIR NEEDS sh no-such-tool-here COMMAND sh -c \"exit 0\")" \
         "hello_factorial_test(NAME pair_absent NEEDS no-such-tool-here third-missing-tool COMMAND true)" \
         "hello_factorial_test(NAME all_absent NEEDS room no-such-tool-here sh other-missing-tool light" \
@@ -62,6 +62,9 @@ for ci in unset false; do
     listed=$("$ctest" --test-dir "$work/ci_$ci/build" -N | sed -n 's/^ *Test *#[0-9]*: //p')
     [ "$listed" = $'runs.present\nruns.timed' ] ||
         note_failure "CI $ci: the tests declared are '$listed', not runs.present and runs.timed"
+    listed=$("$ctest" --test-dir "$work/ci_$ci/build" -N -L work_dir | sed -n 's/^ *Test *#[0-9]*: //p')
+    [ "$listed" = runs.timed ] ||
+        note_failure "CI $ci: the tests labelled work_dir are '$listed', not runs.timed"
     # The default limit, and one declared.
     [ "$(cat -- "$work/ci_$ci/build/declared.txt")" = $'runs.present 60\nruns.timed 7' ] ||
         note_failure "CI $ci: declared, with their limits: $(cat -- "$work/ci_$ci/build/declared.txt")"
@@ -88,10 +91,11 @@ elif [[ $(unwrapped "$work/unknown_need.log") != *"no such need: no-such-need"* 
     note_failure "a test needing what nothing declares is refused, but not for its need"
 fi
 
-# Declared otherwise: by add_test, without a label; with a label of no folder; with another time
-# limit; or not at all, as a check that lists only part of the build would see it.
+# Declared otherwise: by add_test, without a label; with a label of no folder; without its folder's;
+# with another time limit; or not at all, as a check that lists only part of the build would see it.
 for case in "raw add_test(NAME runs.raw COMMAND true)" \
     "foreign set_tests_properties(runs.present PROPERTIES LABELS \"runs;other\")" \
+    "unlabelled set_tests_properties(runs.timed PROPERTIES LABELS work_dir)" \
     "retimed set_tests_properties(runs.timed PROPERTIES TIMEOUT 600)" \
     "unlisted set_property(GLOBAL APPEND PROPERTY hello_factorial_declared \"runs.gone 60\")"; do
     read -r name line <<<"$case"
