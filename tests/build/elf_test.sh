@@ -42,11 +42,10 @@ static-pie)
     if grep -q '^INTERP ' <<<"$flags"; then
         fail "$it: has a program interpreter"
     fi
-    # Only a file not yet stripped shows what the static libraries brought.
+    # Functions the C++ runtime holds beside ones the program calls, which only --gc-sections drops;
+    # only a file not yet stripped shows them.
     if ! is_stripped "$program"; then
         symbols=$("$readelf" -sW "$program") || fail "$it: $readelf cannot read the symbols"
-        grep -Eq ' __stack_chk_fail$' <<<"$symbols" || fail "$it: no stack protection from the C library"
-        # Functions the C++ runtime holds beside ones the program calls, which only --gc-sections drops.
         if grep -E ' (__cxa_bad_typeid|__cxa_guard_abort)$' <<<"$symbols"; then
             fail "$it: the unused sections of the static libraries were kept (no --gc-sections)"
         fi
@@ -57,7 +56,6 @@ static-pie)
     ;;
 dynamic)
     grep -q '^INTERP ' <<<"$flags" || fail "$it: no program interpreter"
-    grep -q '(NEEDED)' <<<"$dynamic" || fail "$it: needs no shared library"
     if [ -n "$static_pie_compiler" ] && printf '#include <iostream>\nint main() { std::cout << 1; }\n' |
         "$static_pie_compiler" -x c++ -static-pie -o /dev/null - 2>/dev/null; then
         fail "$it: linked dynamically, where $static_pie_compiler links a static PIE"

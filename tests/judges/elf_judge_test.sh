@@ -9,7 +9,15 @@ declare cxx readelf
 named_args "cxx readelf" "$@"
 make_work_dir
 printf '#include <iostream>\nint main() { std::cout << 1 << std::endl; }\n' >"$work/p.cpp"
-"$cxx" -c -fPIE -o "$work/p.o" "$work/p.cpp" || usage_error "$cxx cannot compile $work/p.cpp"
+"$cxx" -c -fPIC -o "$work/p.o" "$work/p.cpp" || usage_error "$cxx cannot compile $work/p.cpp"
+# A segment both writable and executable, and a relocation of code.
+note='.section .note.GNU-stack,"",@progbits'
+printf '%s\n' "$note" '.section .wx,"awx",@progbits' '.byte 0' >"$work/wx.s"
+printf '%s\n' "$note" .text '.globl here' 'here: .quad here' >"$work/textrel.s"
+for object in wx textrel; do
+    "$cxx" -c -x assembler -o "$work/$object.o" "$work/$object.s" ||
+        usage_error "$cxx cannot assemble $object.s"
+done
 
 # judged NAME LINKAGE STATIC_PIE_COMPILER LINK_OPTION...: elf_test.sh's status on p.o linked so.
 # shellcheck disable=SC2317,SC2329 # called through in_background
@@ -37,6 +45,10 @@ cases=(
     "static_as_dynamic 1 dynamic - $static"
     "dynamic_lazy 1 dynamic - -pie -Wl,-z,relro"
     "dynamic_fallback 1 dynamic $cxx -pie $now"
+    "shared_object 1 dynamic - -shared $now"
+    "shared_as_static 1 static-pie - -shared $now"
+    "w_and_x 1 dynamic - -pie $now $work/wx.o"
+    "text_relocations 1 dynamic - -pie $now $work/textrel.o"
 )
 for case in "${cases[@]}"; do
     read -r name status linkage compiler options <<<"$case"
