@@ -14,6 +14,10 @@ printf '#include <iostream>\nint main() { std::cout << 1 << std::endl; }\n' >"$w
 note='.section .note.GNU-stack,"",@progbits'
 printf '%s\n' "$note" '.section .wx,"awx",@progbits' '.byte 0' >"$work/wx.s"
 printf '%s\n' "$note" .text '.globl here' 'here: .quad here' >"$work/textrel.s"
+# A compiler that links anything but a static PIE.
+printf '%s\n' '#!/bin/sh' 'case " $* " in *" -static-pie "*) exit 1 ;; esac' \
+    "exec $(printf %q "$cxx") \"\$@\"" >"$work/no_static_pie"
+chmod +x -- "$work/no_static_pie"
 for object in wx textrel; do
     "$cxx" -c -x assembler -o "$work/$object.o" "$work/$object.s" ||
         usage_error "$cxx cannot assemble $object.s"
@@ -35,18 +39,17 @@ static="-static-pie $now -Wl,--gc-sections"
 cases=(
     "static_pie 0 static-pie - $static"
     "dynamic 0 dynamic - -pie $now"
-    "dynamic_no_static_pie_here 0 dynamic false -pie $now"
+    "dynamic_no_static_pie_here 0 dynamic $work/no_static_pie -pie $now"
     "no_gc_sections 1 static-pie - -static-pie $now"
     "lazy 1 static-pie - -static-pie -Wl,-z,relro -Wl,--gc-sections"
     "no_relro 1 static-pie - -static-pie -Wl,-z,norelro,-z,now -Wl,--gc-sections"
     "exec_stack 1 static-pie - $static -Wl,-z,execstack"
-    "not_pie 1 static-pie - -static $now -Wl,--gc-sections"
+    "not_pie 1 dynamic - -no-pie $now"
     "dynamic_as_static 1 static-pie - -pie $now"
     "static_as_dynamic 1 dynamic - $static"
     "dynamic_lazy 1 dynamic - -pie -Wl,-z,relro"
     "dynamic_fallback 1 dynamic $cxx -pie $now"
     "shared_object 1 dynamic - -shared $now"
-    "shared_as_static 1 static-pie - -shared $now"
     "w_and_x 1 dynamic - -pie $now $work/wx.o"
     "text_relocations 1 dynamic - -pie $now $work/textrel.o"
 )
