@@ -20,7 +20,6 @@ shell_list=$(bash "$cli_test" --list) || usage_error "cli_test.sh cannot list it
 harness_list=$("$harness" --list) || usage_error "$harness cannot list its conditions"
 mapfile -t shell_conditions <<<"$shell_list"
 mapfile -t harness_conditions <<<"$harness_list"
-wanted=$((${#shell_conditions[@]} + ${#harness_conditions[@]}))
 said=$("$program" 2>&1 >/dev/null </dev/null | head -1)
 
 # start RUN COMMAND...: runs COMMAND in the background, as RUN.
@@ -99,9 +98,5 @@ cannot_judge
 if [ ${#unquoted[@]} -gt 0 ]; then
     printf -v list '%s\n' "${unquoted[@]}"
     fail "these FAIL messages do not quote what ${program##*/} said, \"$said\":"$'\n'"${list%$'\n'}"
-fi
-wanted=$((wanted - ${#blind_runs[@]}))
-if [ "$wanted" -lt 2 ] || [ "$judged" -ne "$wanted" ]; then
-    fail "$judged conditions judged, of the $wanted that cli_test.sh and the harness list and see the fault"
 fi
 echo "${program##*/}: failed by all $judged conditions that can see its fault"

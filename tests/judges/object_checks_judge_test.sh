@@ -11,10 +11,10 @@ named_args "cmake cxx readelf nm objdump" "$@"
 make_work_dir
 checks=$tests/build
 
-# Each object: NAME, its compile options, and its source.
+# Each object: NAME, its compile options, and its source; unmarked has IBT without SHSTK.
 objects=(
     marked "-fcf-protection" 'int f() { return 1; }'
-    unmarked "-fcf-protection=none" 'int f() { return 1; }'
+    unmarked "-fcf-protection=branch" 'int f() { return 1; }'
     pure "" 'int factorial(int n) { return n < 2 ? 1 : n * factorial(n - 1); }'
     calls_out "" 'int helper(int); int factorial(int n) { return helper(n); }'
     syscall "" 'int factorial(int n) { asm volatile("syscall" ::: "rax", "rcx", "r11"); return n; }'
