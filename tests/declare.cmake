@@ -21,32 +21,6 @@ function(hello_factorial_left_out what lack)
     endif()
 endfunction()
 
-# hello_factorial_not_installed(VAR TOOL...): sets VAR to "TOOL is not installed (Debian package P)",
-# or "A and B are not installed (Debian packages P, Q)", each package that packaging/tools.txt names once.
-function(hello_factorial_not_installed var)
-    set(packages)
-    foreach(tool IN LISTS ARGN)
-        hello_factorial_debian_package(${tool} package)
-        list(APPEND packages ${package})
-    endforeach()
-    list(REMOVE_DUPLICATES packages)
-    list(LENGTH ARGN tools)
-    list(LENGTH packages count)
-    list(POP_BACK ARGN last)
-    list(JOIN ARGN ", " text)
-    list(JOIN packages ", " packages)
-    if(tools EQUAL 1)
-        set(text "${last} is")
-    else()
-        set(text "${text} and ${last} are")
-    endif()
-    if(count EQUAL 1)
-        set(${var} "${text} not installed (Debian package ${packages})" PARENT_SCOPE)
-    else()
-        set(${var} "${text} not installed (Debian packages ${packages})" PARENT_SCOPE)
-    endif()
-endfunction()
-
 # hello_factorial_ability(NAME LACK [CONDITION...]): the need NAME, which the machine lacks for the
 # reason LACK unless CONDITION holds. A macro, so that what it finds is set where it is called.
 macro(hello_factorial_ability name lack)
