@@ -1,24 +1,7 @@
-# How a test is declared, and what it may need beyond the build. Included by tests/CMakeLists.txt,
-# and by the fixture projects of judges.declared.
-#
-#   hello_factorial_tool(PROGRAM PACKAGE)
-#       the need PROGRAM: the program found on the PATH, from the Debian package PACKAGE.
-#   hello_factorial_ability(NAME LACK [CONDITION...])
-#       the need NAME, which the machine lacks, for the reason LACK, unless CONDITION holds.
-#   hello_factorial_test(NAME NAME [WORK_DIR] [LABELS LABEL...] [NEEDS NEED...] [TIMEOUT SECONDS]
-#                        COMMAND COMMAND [ARGUMENT...])
-#   hello_factorial_test(GTEST TARGET)
-#       A test is named FOLDER.NAME after the folder of tests/ that declares it, and labelled
-#       FOLDER, so that `ctest -R '^cli\.'` and `ctest -L cli` both run the cli folder. WORK_DIR,
-#       for a test that makes a work directory in TMPDIR, adds the label work_dir, which CI's
-#       tmpdir gate reads. GTEST declares each GoogleTest test of TARGET as FOLDER.SUITE.TEST.
-#       TIMEOUT defaults to 60 s, many times what any such test takes on a loaded machine.
-#   hello_factorial_left_out(WHAT LACK)
-#       a test that cannot run here: one configure line saying so; under CI an error instead.
-#   hello_factorial_write_declared(FILE)
-#       writes the name of every test declared so far to FILE, one a line, for judges.declared.
-#
-# A test whose need is missing is left out (hello_factorial_left_out), so no test skips at run time.
+# How a test is declared, and what it may need beyond the build; tests/CMakeLists.txt and the
+# fixtures of judges.declarations include it. A test whose need is missing is left out at configure.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/debian_package.cmake)
+
 # CI is read once, here: set to anything but "false", it makes a missing need an error, since CI
 # installs every tool.
 if("$ENV{CI}" STREQUAL "" OR "$ENV{CI}" STREQUAL "false")
@@ -28,6 +11,8 @@ else()
 endif()
 set(hello_factorial_needs)
 
+# hello_factorial_left_out(WHAT LACK): one configure line saying that WHAT cannot run here, and why;
+# under CI an error instead.
 function(hello_factorial_left_out what lack)
     if(hello_factorial_needs_are_required)
         message(SEND_ERROR "hello-factorial: ${what} cannot run: ${lack}; under CI every test runs")
@@ -36,7 +21,8 @@ function(hello_factorial_left_out what lack)
     endif()
 endfunction()
 
-# Macros, so that what they find is set where they are called.
+# hello_factorial_ability(NAME LACK [CONDITION...]): the need NAME, which the machine lacks for the
+# reason LACK unless CONDITION holds. A macro, so that what it finds is set where it is called.
 macro(hello_factorial_ability name lack)
     list(APPEND hello_factorial_needs ${name})
     if(${ARGN})
@@ -46,14 +32,27 @@ macro(hello_factorial_ability name lack)
     endif()
 endmacro()
 
-macro(hello_factorial_tool program package)
-    # On the PATH alone, where the tests run it from.
-    find_program(HELLO_FACTORIAL_TOOL_${program} ${program}
-        NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH NO_CMAKE_INSTALL_PREFIX)
-    hello_factorial_ability(${program} "${program} is not installed (Debian package ${package})"
-        HELLO_FACTORIAL_TOOL_${program})
+# hello_factorial_tool(PROGRAM...): the need PROGRAM, the program found on the PATH, where the tests
+# run it from (HELLO_FACTORIAL_TOOL_PROGRAM).
+macro(hello_factorial_tool)
+    foreach(program IN ITEMS ${ARGN})
+        list(APPEND hello_factorial_needs ${program})
+        find_program(HELLO_FACTORIAL_TOOL_${program} ${program}
+            NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH NO_CMAKE_INSTALL_PREFIX)
+        if(HELLO_FACTORIAL_TOOL_${program})
+            unset(hello_factorial_missing_${program})
+        else()
+            set(hello_factorial_missing_${program} TRUE)
+        endif()
+    endforeach()
 endmacro()
 
+# hello_factorial_test(NAME NAME [WORK_DIR] [LABELS LABEL...] [NEEDS NEED...] [TIMEOUT SECONDS]
+#                      COMMAND COMMAND [ARGUMENT...])
+# hello_factorial_test(GTEST TARGET): each GoogleTest test of TARGET, as FOLDER.SUITE.TEST.
+# A test is FOLDER.NAME, labelled FOLDER (the folder of tests/ declaring it) and work_dir where it
+# makes a work directory in TMPDIR, which CI's tmpdir gate reads. TIMEOUT defaults to 60 s, many
+# times what any test takes on a loaded machine. A test lacking a need is left out, naming them all.
 function(hello_factorial_test)
     cmake_parse_arguments(PARSE_ARGV 0 test "WORK_DIR" "NAME;GTEST;TIMEOUT" "LABELS;NEEDS;COMMAND")
     get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
@@ -70,30 +69,43 @@ function(hello_factorial_test)
         endif()
         gtest_discover_tests(${test_GTEST} TEST_PREFIX ${folder}.
             PROPERTIES LABELS ${folder} TIMEOUT ${test_TIMEOUT})
-        set_property(GLOBAL APPEND PROPERTY hello_factorial_declared "${folder}.*")
+        set_property(GLOBAL APPEND PROPERTY hello_factorial_declared "${folder}.* ${test_TIMEOUT}")
         return()
     endif()
     if(NOT DEFINED test_NAME OR NOT test_COMMAND)
         message(FATAL_ERROR "${usage}")
     endif()
+    set(lacks)
+    set(missing)
     foreach(need IN LISTS test_NEEDS)
         if(NOT need IN_LIST hello_factorial_needs)
             message(FATAL_ERROR "${usage}: no such need: ${need} (${hello_factorial_needs})")
-        endif()
-        if(DEFINED hello_factorial_lacks_${need})
-            hello_factorial_left_out(${folder}.${test_NAME} "${hello_factorial_lacks_${need}}")
-            return()
+        elseif(hello_factorial_missing_${need})
+            list(APPEND missing ${need})
+        elseif(DEFINED hello_factorial_lacks_${need})
+            list(APPEND lacks "${hello_factorial_lacks_${need}}")
         endif()
     endforeach()
+    if(missing)
+        hello_factorial_not_installed(not_installed ${missing})
+        list(APPEND lacks "${not_installed}")
+    endif()
+    if(lacks)
+        list(JOIN lacks "; " lacks)
+        hello_factorial_left_out(${folder}.${test_NAME} "${lacks}")
+        return()
+    endif()
     set(labels ${folder} ${test_LABELS})
     if(test_WORK_DIR)
         list(APPEND labels work_dir)
     endif()
     add_test(NAME ${folder}.${test_NAME} COMMAND ${test_COMMAND})
-    set_property(GLOBAL APPEND PROPERTY hello_factorial_declared ${folder}.${test_NAME})
+    set_property(GLOBAL APPEND PROPERTY hello_factorial_declared "${folder}.${test_NAME} ${test_TIMEOUT}")
     set_tests_properties(${folder}.${test_NAME} PROPERTIES LABELS "${labels}" TIMEOUT ${test_TIMEOUT})
 endfunction()
 
+# hello_factorial_write_declared(FILE): writes each test declared so far and its time limit to FILE,
+# "NAME SECONDS" a line, for judges.declared.
 function(hello_factorial_write_declared file)
     get_property(declared GLOBAL PROPERTY hello_factorial_declared)
     list(JOIN declared "\n" declared)

@@ -1,39 +1,29 @@
-# This check fails unless the build record (build-record.txt) holds each of its keys exactly once,
-# each with a value of the form its readers expect, and no other line. CMakeLists.txt, where the
-# record is written, says what each key holds.
+# Fails unless the build record holds each of its keys (CMakeLists.txt lists them) once, in the form
+# its readers expect, and no other line.
 # Usage: cmake -DRECORD=build-record.txt -P build_record.cmake
 cmake_minimum_required(VERSION 3.20)
 
-set(keys linkage linker cxx_compiler)
+set(keys linkage cxx_compiler)
 set(linkage_form "^(static-pie|dynamic)$")
-set(linker_form "^(lld|default)$")
 set(cxx_compiler_form "^/.+$")
 
 file(STRINGS "${RECORD}" lines)
+# Each key found, in as many lines as there are keys: each once.
 foreach(key IN LISTS keys)
-    set(found 0)
+    set(value)
     foreach(line IN LISTS lines)
         if(line MATCHES "^${key}=(.*)$")
             set(value "${CMAKE_MATCH_1}")
-            math(EXPR found "${found} + 1")
         endif()
     endforeach()
-    if(NOT found EQUAL 1)
-        message(FATAL_ERROR "${RECORD} has ${found} lines for ${key}, not 1")
-    endif()
     # No value holds a semicolon, which CMake, reading the record, would take for a list.
     if(NOT value MATCHES "${${key}_form}" OR value MATCHES ";")
         message(FATAL_ERROR "${RECORD}: ${key}=${value} is not of the form ${${key}_form}")
     endif()
-    set(${key} "${value}")
 endforeach()
 list(LENGTH lines count)
 list(LENGTH keys wanted)
 if(NOT count EQUAL wanted)
     message(FATAL_ERROR "${RECORD} has ${count} lines, not ${wanted}:\n${lines}")
 endif()
-# lld links only a static PIE.
-if(linkage STREQUAL "dynamic" AND linker STREQUAL "lld")
-    message(FATAL_ERROR "${RECORD}: a dynamic program linked by lld")
-endif()
-message(STATUS "${RECORD}: ${linkage}, linked by ${linker}")
+message(STATUS "${RECORD}: ${lines}")

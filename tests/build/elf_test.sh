@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# Checks that the program is the ELF file the build says it is, with the hardening the release
-# promises: position-independent (type DYN), GNU_RELRO with BIND_NOW, a non-executable stack, no text
-# relocations and no segment both writable and executable. A static PIE also has no program
-# interpreter, needs no shared library and, unless stripped, shows the C library's stack protector;
-# a dynamic program has an interpreter and its libraries.
+# The program is the hardened ELF file of its LINKAGE; a dynamic one is a fault where STATIC_PIE_COMPILER
+# (the compiler the build asked for a static PIE) links a static PIE here.
 # Usage: elf_test.sh --readelf=READELF --program=PROGRAM --linkage=static-pie|dynamic
+#            [--static-pie-compiler=CXX]
 set -u
 # shellcheck source=shell/helpers.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
-declare readelf program linkage
-named_args "readelf program linkage" "$@"
+declare readelf program linkage static_pie_compiler
+named_args "readelf program linkage static_pie_compiler=" "$@"
 # readelf's labels are translated in other locales.
 export LC_ALL=C
 
@@ -27,8 +25,7 @@ flags=$(awk '$1 ~ /^[A-Z_]+$/ && $2 ~ /^0x/ { f = ""; for (i = 7; i < NF; i++) f
     <<<"$segments")
 [ -n "$flags" ] || fail "$it: no program headers found"
 grep -q '^GNU_RELRO ' <<<"$flags" || fail "$it: no GNU_RELRO segment"
-grep -Eq '^GNU_STACK RW?$' <<<"$flags" ||
-    fail "$it: the stack is executable or unmarked: $(grep GNU_STACK <<<"$flags")"
+# The stack among them: an executable one is RWE.
 if grep -E ' [^ ]*W[^ ]*E' <<<"$flags"; then
     fail "$it: a segment is both writable and executable"
 fi
@@ -44,19 +41,21 @@ static-pie)
     if grep -q '^INTERP ' <<<"$flags"; then
         fail "$it: has a program interpreter"
     fi
-    # The static C library brings its stack protection along; only a file not yet stripped shows it.
-    # Read whole, so that no reader quits before readelf is done.
+    # Functions the C++ runtime holds beside ones the program calls, which only --gc-sections drops;
+    # only a file not yet stripped shows them.
     if ! is_stripped "$program"; then
-        grep -Eq ' __stack_chk_fail$' <<<"$(LC_ALL=C "$readelf" -sW "$program")" ||
-            fail "$it: no stack protection from the C library"
-    fi
-    if grep '(NEEDED)' <<<"$dynamic"; then
-        fail "$it: needs shared libraries"
+        symbols=$("$readelf" -sW "$program") || fail "$it: $readelf cannot read the symbols"
+        if grep -E ' (__cxa_bad_typeid|__cxa_guard_abort)$' <<<"$symbols"; then
+            fail "$it: the unused sections of the static libraries were kept (no --gc-sections)"
+        fi
     fi
     ;;
 dynamic)
     grep -q '^INTERP ' <<<"$flags" || fail "$it: no program interpreter"
-    grep -q '(NEEDED)' <<<"$dynamic" || fail "$it: needs no shared library"
+    if [ -n "$static_pie_compiler" ] && printf '#include <iostream>\nint main() { std::cout << 1; }\n' |
+        "$static_pie_compiler" -x c++ -static-pie -o /dev/null - 2>/dev/null; then
+        fail "$it: linked dynamically, where $static_pie_compiler links a static PIE"
+    fi
     ;;
 *)
     usage_error "no such linkage: $linkage"

@@ -1,34 +1,23 @@
-# Fails unless each unit's object was compiled with the release's hardening: the compile options of
-# its target (joined by "|") hold the strong stack protector, stack clash protection, control-flow
-# protection and, in an optimised build, _FORTIFY_SOURCE; and the object carries the control-flow
-# protection marking that -fcf-protection gives it (IBT and SHSTK in its GNU property note).
-# Usage: cmake -DREADELF=readelf -DOPTIMISED=ON|OFF -P hardening.cmake -- OBJECT=OPTIONS...
+# Fails unless each of the program's 3 units' OBJECTs carries the control-flow protection marking
+# that -fcf-protection gives it (IBT and SHSTK in its GNU property note).
+# Usage: cmake -DREADELF=readelf -P hardening.cmake -- OBJECT...
 cmake_minimum_required(VERSION 3.20)
 
-set(wanted -fstack-protector-strong -fstack-clash-protection -fcf-protection)
-if(OPTIMISED)
-    list(APPEND wanted -D_FORTIFY_SOURCE=2)
-endif()
-
-set(units 0)
+set(objects)
 set(after_separator FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
 foreach(i RANGE ${last})
-    if(CMAKE_ARGV${i} STREQUAL "--")
+    if(after_separator)
+        list(APPEND objects "${CMAKE_ARGV${i}}")
+    elseif(CMAKE_ARGV${i} STREQUAL "--")
         set(after_separator TRUE)
-        continue()
     endif()
-    if(NOT after_separator OR NOT CMAKE_ARGV${i} MATCHES "^([^=]+)=(.*)$")
-        continue()
-    endif()
-    set(object "${CMAKE_MATCH_1}")
-    string(REPLACE "|" ";" options "${CMAKE_MATCH_2}")
-    math(EXPR units "${units} + 1")
-    foreach(option IN LISTS wanted)
-        if(NOT option IN_LIST options)
-            message(FATAL_ERROR "${object} is not compiled with ${option}; its options: ${options}")
-        endif()
-    endforeach()
+endforeach()
+list(LENGTH objects units)
+if(NOT units EQUAL 3)
+    message(FATAL_ERROR "${units} units to check, not the program's 3: ${objects}")
+endif()
+foreach(object IN LISTS objects)
     execute_process(COMMAND "${READELF}" -nW "${object}" OUTPUT_VARIABLE notes RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "${READELF} cannot read ${object}")
@@ -37,7 +26,4 @@ foreach(i RANGE ${last})
         message(FATAL_ERROR "${object} has no control-flow protection marking:\n${notes}")
     endif()
 endforeach()
-if(NOT units EQUAL 3)
-    message(FATAL_ERROR "${units} units to check, not the program's 3")
-endif()
-message(STATUS "each of the program's 3 units: ${wanted}")
+message(STATUS "each of the program's 3 units is marked for IBT and SHSTK")

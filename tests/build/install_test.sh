@@ -1,13 +1,6 @@
 #!/usr/bin/env bash
-# The README's install and uninstall, run as written, from a directory whose build/release is the
-# build, with HOME a directory named with a space and an apostrophe beside a file that such a name
-# split at its space would name. What lands in ~/.local is exactly the files installed_files.txt
-# (beside this script) lists: the program stripped and running with its exact output, the
-# compressed manual page, and the license and changelog; nothing that only a Debian package needs.
-# The uninstall leaves ~/.local as it was, other programs' files in it kept. The build's own
-# install_manifest.txt, which a user's uninstall reads, is left as it was.
-# A static program's copyright file also carries the licences of the C library and C++ runtime
-# linked into it (licences_test.sh).
+# The README's install and uninstall, run as written: exactly installed_files.txt lands in ~/.local,
+# working, and the uninstall leaves ~/.local and the build's install_manifest.txt as they were.
 # Usage: install_test.sh --readme=README.md --build=BUILD_DIR --manual=MANUAL_PAGE
 #            --expected-output=EXPECTED_OUTPUT
 set -euo pipefail
@@ -37,6 +30,7 @@ install_command=$(grep '^cmake --install build/release --prefix ~/.local' -- "$r
 mapfile -t uninstall_commands < <(sed -n '/to uninstall:$/,/^```$/p' -- "$readme" | sed '1d' |
     grep -v -e '^```' -e '^$')
 [ ${#uninstall_commands[@]} -gt 0 ] || fail "the README's uninstall is not where it was"
+# HOME named with a space and an apostrophe, beside a file that such a name split at its space names.
 home="$work/it's home"
 prefix=$home/.local
 mkdir -p -- "$work/checkout/build" "$prefix/bin" "$prefix/share/man/man1" "$prefix/share/doc"
@@ -47,7 +41,8 @@ touch -- "$prefix/bin/other-program" "$prefix/share/man/man1/other-program.1.gz"
 (cd -- "$work/checkout" && HOME=$home bash -euc "$install_command" >/dev/null) ||
     fail "the README's install failed: $install_command"
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
-expected=$(printf '%s\n' bin/other-program share/man/man1/other-program.1.gz | LC_ALL=C sort - "$expected_files")
+expected=$(printf '%s\n' bin/other-program share/man/man1/other-program.1.gz |
+    LC_ALL=C sort - "$expected_files")
 [ "$installed" = "$expected" ] ||
     fail "installed"$'\n'"$installed"$'\n'"expected"$'\n'"$expected"
 gzip -dc "$prefix/share/man/man1/hello-factorial.1.gz" | cmp - "$manual" ||
@@ -55,6 +50,7 @@ gzip -dc "$prefix/share/man/man1/hello-factorial.1.gz" | cmp - "$manual" ||
 changelog=$(gzip -dc "$prefix/share/doc/hello-factorial/changelog.gz")
 [[ $changelog == 'hello-factorial ('* ]] ||
     fail "the installed changelog is not the project's"
+# A static program's copyright file also carries the licences of the libraries linked into it.
 bash "$tests/release/licences_test.sh" --copyright="$prefix/share/doc/hello-factorial/copyright" \
     --build="$build" --variant=full
 bash "$cli_test" --program="$prefix/bin/hello-factorial" --expected-output="$expected_output" --condition=file

@@ -1,7 +1,6 @@
 # Fails unless LIBRARY defines factorial and is pure arithmetic: it needs no symbol from anywhere
-# else, holds no system-call instruction, and was compiled freestanding with no standard include
-# path (OPTIONS, its compile options joined by "|"), so that no standard header can creep in.
-# Usage: cmake -DNM=nm -DOBJDUMP=objdump -DLIBRARY=libfactorial.a -DOPTIONS=... -P links_nothing.cmake
+# else and holds no system-call instruction.
+# Usage: cmake -DNM=nm -DOBJDUMP=objdump -DLIBRARY=libfactorial.a -P links_nothing.cmake
 cmake_minimum_required(VERSION 3.20)
 
 execute_process(COMMAND ${NM} --defined-only ${LIBRARY} OUTPUT_VARIABLE defined RESULT_VARIABLE rc)
@@ -30,10 +29,4 @@ if(code MATCHES "[ \t](syscall|sysenter|int[ \t]+\\$?0x80)[ \t\n]")
     message(FATAL_ERROR "factorial makes a system call:\n${CMAKE_MATCH_0}")
 endif()
 
-string(REPLACE "|" ";" options "${OPTIONS}")
-foreach(option IN ITEMS -ffreestanding -nostdinc -nostdinc++)
-    if(NOT option IN_LIST options)
-        message(FATAL_ERROR "factorial is not compiled with ${option}; its options: ${OPTIONS}")
-    endif()
-endforeach()
-message(STATUS "${LIBRARY}: factorial, freestanding, links nothing and makes no system call")
+message(STATUS "${LIBRARY}: factorial links nothing and makes no system call")

@@ -1,10 +1,6 @@
 #!/usr/bin/env bash
-# The manual page passes mandoc's lint and groff's warnings with nothing said, names the version
-# and date of the newest changelog entry, as dpkg reads them, and shows the output as
-# EXPECTED_OUTPUT holds it: each line, in quotes, and in the example after the command, and its
-# size in bytes in the example after "| wc -c".
-# Usage: man_test.sh --manual=MANUAL_PAGE --changelog=CHANGELOG --expected-output=EXPECTED_OUTPUT.
-# Exits 2 when mandoc, groff or dpkg-parsechangelog is missing.
+# The manual page lints clean, is titled with the newest changelog entry, and shows the output.
+# Usage: man_test.sh --manual=MANUAL_PAGE --changelog=CHANGELOG --expected-output=EXPECTED_OUTPUT
 set -u
 # shellcheck source=shell/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
@@ -14,14 +10,14 @@ export LC_ALL=C
 page=$manual
 require_tool mandoc groff dpkg-parsechangelog
 
-quiet() {  # quiet COMMAND...: the command succeeds and prints nothing
+silent() {  # silent COMMAND...: the command succeeds and prints nothing
     local report
     if ! report=$("$@" 2>&1) || [ -n "$report" ]; then
         fail "$1: $report"
     fi
 }
-quiet mandoc -T lint -W warning "$page"
-quiet groff -ww -z -man "$page"
+silent mandoc -T lint -W warning "$page"
+silent groff -ww -z -man "$page"
 version=$(dpkg-parsechangelog -l "$changelog" -S Version)
 released=$(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F)
 expected=".TH HELLO-FACTORIAL 1 $released \"hello-factorial $version\" \"User Commands\""

@@ -1,13 +1,10 @@
-# Fails unless OBJECT, an object of one of the two output units, writes through std::cout, calls
-# each function named in CALLS, and references nothing that would break the program's promises:
-# reading the environment (a locale from it included), standard input or a file; writing through C
-# stdio, a raw descriptor or any stream but std::cout; ending the process other than by returning
-# from main. Names are matched as nm demangles them, so that the calls an optimised or instrumented
-# build adds (inlined stream internals, sanitizer hooks) pass.
+# Fails unless OBJECT, an output unit's object, writes through std::cout, calls each of CALLS, and
+# references nothing denied below: the environment, input, another output, another way to end.
 # Usage: cmake -DNM=nm -DOBJECT=file.o [-DCALLS=name|name...] -P output_symbols.cmake
-
 cmake_minimum_required(VERSION 3.20)
 
+# Names as nm demangles them, so that what an optimised or instrumented build adds (inlined stream
+# internals, sanitizer hooks) passes.
 set(denied
     # the environment, and the locale taken from it
     getenv secure_getenv environ __environ _environ setlocale newlocale uselocale duplocale

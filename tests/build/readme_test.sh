@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# The README's example of a run shows what the built program writes: the lines after
-# "$ hello-factorial" in its first console block, up to the block's end. Compared with the program
-# itself, not with doc/output.txt, so that a changed output fails this test in the same
-# run as the tests naming that file, each naming the file to update.
+# The README's first console block after "$ hello-factorial" shows what the built program writes;
+# judged against the program, so that each test of a changed output names its own file to update.
 # Usage: readme_test.sh --readme=README --program=PROGRAM
 set -euo pipefail
 # shellcheck source=shell/helpers.sh

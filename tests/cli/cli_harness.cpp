@@ -1,13 +1,6 @@
-// Runs the built program with standard input or output set up in ways a shell cannot make, and
-// checks the outcome: exit status 0, standard error empty, and standard output exact wherever it can
-// be seen. A program that blocks runs into CTest's time limit, which ends the whole process tree.
-// The program runs with an explicit locale, so that one taken from the environment would show.
-// Usage: cli_harness PROGRAM EXPECTED_OUTPUT CONDITION   exits 0 when the program passes, 1 when it
-//                                                       fails;
-//        cli_harness --list                             the conditions, one a line.
-// A usage error, or a condition that cannot be made on this machine, exits 2 saying why on standard
-// error, which no run of the program gives. The conditions are harness_conditions.def.
-
+// Runs the program under the conditions a shell cannot make (harness_conditions.def) and judges it.
+// Usage: cli_harness PROGRAM EXPECTED_OUTPUT CONDITION | cli_harness --list
+// Exits 0 passed, 1 failed, 2 when the condition cannot be made here (saying why on standard error).
 #include <sys/types.h>
 
 #include <algorithm>

@@ -1,14 +1,7 @@
 #!/usr/bin/env bash
-# Runs the built program under one run condition and checks the outcome: standard output to the
-# byte where it can be seen (EXPECTED_OUTPUT), standard error empty, exit status 0. Every
-# condition but the environment's own runs with a locale set explicitly, one that the system has,
-# so that a program taking its locale from the environment would open its files.
-# Each condition is a function condition_NAME below; CMake makes a test of each one it finds here.
+# Runs the program under one run condition (a function condition_NAME below) and judges it.
 # Usage: cli_test.sh --program=PROGRAM --expected-output=EXPECTED_OUTPUT --condition=CONDITION
-#                              exits 0 when the program passes, 1 when it fails;
-#        cli_test.sh --list    the conditions, one a line.
-# A usage error, or a condition that cannot be made here (a work directory, /dev/full, strace
-# with ptrace permitted), exits 2 naming what, which no run of the program gives.
+#        cli_test.sh --list
 set -u
 
 check_status() {  # check_status STATUS: exit status 0 and nothing on standard error
@@ -128,6 +121,7 @@ condition_reads_nothing() {
     fi
 }
 
+# CMake makes a test of each condition listed.
 if [ "${1:-}" = --list ] && [ $# -eq 1 ]; then
     declare -F | sed -n 's/^declare -f condition_//p'
     exit 0
@@ -144,5 +138,7 @@ make_work_dir
 # A file system with no room left takes the files but not what the program writes to them.
 { printf 'probe\n' >"$work/probe" && [ -s "$work/probe" ]; } || usage_error "cannot write in $work"
 out=$work/out err=$work/err
+# A locale the system has, set explicitly: a program taking its locale from the environment would
+# open its files.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 "condition_$condition"

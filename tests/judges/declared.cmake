@@ -1,10 +1,18 @@
-# The tests CTest lists in BUILD are exactly those hello_factorial_test declared there (DECLARED,
-# which tests/declare.cmake writes, one name a line; FOLDER.* for the GoogleTest tests of a target),
-# each labelled FOLDER and otherwise only work_dir or dist, with a time limit of its own.
+# The tests CTest lists in BUILD are exactly those hello_factorial_test declared (DECLARED, "NAME
+# SECONDS" a line; FOLDER.* for a target's GoogleTest tests), each labelled FOLDER and otherwise only
+# work_dir or dist, with the time limit declared.
 # Usage: cmake -DCTEST=ctest -DBUILD=DIR -DDECLARED=FILE -P declared.cmake
 cmake_minimum_required(VERSION 3.20)
 
-file(STRINGS "${DECLARED}" declared)
+file(STRINGS "${DECLARED}" lines)
+set(declared)
+foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^([^ ]+) ([0-9]+)$")
+        message(FATAL_ERROR "${DECLARED}: not NAME SECONDS: ${line}")
+    endif()
+    list(APPEND declared "${CMAKE_MATCH_1}")
+    set("limit_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+endforeach()
 execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1
     OUTPUT_VARIABLE json RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT declared)
@@ -30,7 +38,9 @@ if(count GREATER 0)
             foreach(j RANGE ${last_property})
                 string(JSON property GET "${properties}" ${j} name)
                 if(property STREQUAL "TIMEOUT")
+                    # In whole seconds, as declared; CTest writes 60 as 60.0.
                     string(JSON timeout GET "${properties}" ${j} value)
+                    string(REGEX REPLACE "\\.0$" "" timeout "${timeout}")
                 elseif(property STREQUAL "LABELS")
                     string(JSON label_count LENGTH "${properties}" ${j} value)
                     math(EXPR last_label "${label_count} - 1")
@@ -49,7 +59,8 @@ if(count GREATER 0)
         list(REMOVE_ITEM unlisted ${as_declared})
         set(others ${labels})
         list(REMOVE_ITEM others ${folder} work_dir dist)
-        if(NOT as_declared IN_LIST declared OR NOT folder IN_LIST labels OR others OR timeout STREQUAL "none")
+        if(NOT as_declared IN_LIST declared OR NOT folder IN_LIST labels OR others
+                OR NOT timeout STREQUAL "${limit_${as_declared}}")
             list(JOIN labels ", " labels)
             list(APPEND wrong "${name} (labels: ${labels}, time limit: ${timeout})")
         endif()
@@ -61,6 +72,6 @@ endforeach()
 if(wrong)
     list(JOIN wrong "\n  " wrong)
     message(FATAL_ERROR "the tests of ${BUILD} are not those hello_factorial_test declared "
-        "(tests/declare.cmake), each labelled after its folder and with a time limit:\n  ${wrong}")
+        "(tests/declare.cmake), each labelled after its folder and with the time limit declared:\n  ${wrong}")
 endif()
 message(STATUS "all ${count} tests of ${BUILD} are declared by hello_factorial_test")

@@ -1,12 +1,15 @@
 #!/bin/sh
-# Stands in for the program with one fault, named by the link it is run through: it writes the
-# right lines (output.txt, beside the link), then dies by a signal (faulty_signal), writes to standard
-# error (faulty_stderr) or exits 1 (faulty_exit_1); or it cannot start at all, saying so on
-# standard error and exiting 126 as a shell does (faulty_cannot_start). Every judge of a run must
-# fail it, and quote on its FAIL line what it said on standard error.
+# The program with the fault its link's name says: faulty_signal, faulty_stderr, faulty_exit_1,
+# faulty_output (its first byte wrong, and nothing else), or faulty_cannot_start, which says so on
+# standard error and exits 126 as a shell does.
 if [ "${0##*/}" = faulty_cannot_start ]; then
     echo "bash: $0: Argument list too long" >&2
     exit 126
+fi
+if [ "${0##*/}" = faulty_output ]; then
+    # Silent and exiting 0 where the output cannot be written: only the output is wrong.
+    sed '1s/^./#/' -- "$(dirname -- "$0")/output.txt" 2>/dev/null
+    exit 0
 fi
 cat -- "$(dirname -- "$0")/output.txt"
 case ${0##*/} in

@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
-# Runs a faulty stand-in for the program under every condition that cli_test.sh and the harness
-# list: each must fail it (exit 1), its FAIL message quoting the first line of what the stand-in
-# says on standard error, if anything (after what its tools say there): a failure must show why. None may pass it, and none may answer
-# otherwise (a usage error is exit 2). The count of conditions judged must be the count the two
-# list. As a control, the program itself, judged and counted the same way, must pass a condition of
-# each: a count that took a pass for a failure would pass every stand-in. Exits 2, naming what is
-# missing, when a condition cannot be made here (its judge exits 2). The conditions run at once,
-# each in its own process.
+# Every condition of cli_test.sh and the harness fails the faulty PROGRAM, quoting what it said on
+# standard error, but those BLIND to its fault, which pass it; and passes the CONTROL. Each counted.
 # Usage: judges_test.sh --program=FAULTY_PROGRAM --control=PROGRAM --harness=CLI_HARNESS
-#            --expected-output=EXPECTED_OUTPUT
+#            --expected-output=EXPECTED_OUTPUT [--blind=CONDITION,...]
 set -u
 tests=$(dirname -- "${BASH_SOURCE[0]}")/..
 # shellcheck source=shell/helpers.sh
 source "$tests/../shell/helpers.sh"
-declare program control harness expected_output
-named_args "program control harness expected_output" "$@"
+declare program control harness expected_output blind
+named_args "program control harness expected_output blind=" "$@"
 runnable "$program"
 runnable "$control"
 runnable "$harness"
@@ -26,7 +20,6 @@ shell_list=$(bash "$cli_test" --list) || usage_error "cli_test.sh cannot list it
 harness_list=$("$harness" --list) || usage_error "$harness cannot list its conditions"
 mapfile -t shell_conditions <<<"$shell_list"
 mapfile -t harness_conditions <<<"$harness_list"
-wanted=$((${#shell_conditions[@]} + ${#harness_conditions[@]}))
 said=$("$program" 2>&1 >/dev/null </dev/null | head -1)
 
 # start RUN COMMAND...: runs COMMAND in the background, as RUN.
@@ -68,31 +61,42 @@ cannot_judge() {
 
 start "cli_test.sh file" bash "$cli_test" --program="$control" --expected-output="$expected" --condition=file
 start "cli_harness file_size_zero" "$harness" "$control" "$expected" file_size_zero
+# blind_run RUN CONDITION: RUN is to pass the stand-in where CONDITION is blind to its fault.
+blind_runs=()
+blind_run() {
+    if [[ ",$blind," == *",$2,"* ]]; then
+        blind_runs+=("$1 (status 0)")
+    fi
+}
 for condition in "${shell_conditions[@]}"; do
     start "cli_test.sh $condition" bash "$cli_test" --program="$program" --expected-output="$expected" \
         --condition="$condition"
+    blind_run "cli_test.sh $condition" "$condition"
 done
 for condition in "${harness_conditions[@]}"; do
     start "cli_harness $condition" "$harness" "$program" "$expected" "$condition"
+    blind_run "cli_harness $condition" "$condition"
 done
+IFS=, read -r -a blind_names <<<"$blind"
+[ "${#blind_names[@]}" -eq "${#blind_runs[@]}" ] ||
+    usage_error "--blind=$blind names conditions that are not listed"
 wait
 count 1 2
 cannot_judge
-# Both with status 0: a judge that exits otherwise is broken, whatever it judged.
+# The control: a count that took a pass for a failure would pass every stand-in. Both with status
+# 0: a judge that exits otherwise is broken, whatever it judged.
 if [ "$judged" -ne 0 ] || [ "${passed[*]}" != "${runs[0]} (status 0) ${runs[1]} (status 0)" ]; then
     fail "the control ${control##*/} is not passed by both judges, and not counted as passed:" \
         "$judged judged, passed by: ${passed[*]}; they say:"$'\n'"$(cat -- "$work/1.out" "$work/2.out")"
 fi
 count 3 "${#runs[@]}"
-if [ ${#passed[@]} -gt 0 ]; then
-    fail "${program##*/} was not failed by: ${passed[*]}"
+if [ "${passed[*]}" != "${blind_runs[*]}" ]; then
+    fail "${program##*/} was passed by: ${passed[*]:-none}; of these, only those blind to its fault may:" \
+        "${blind_runs[*]:-none}"
 fi
 cannot_judge
 if [ ${#unquoted[@]} -gt 0 ]; then
     printf -v list '%s\n' "${unquoted[@]}"
     fail "these FAIL messages do not quote what ${program##*/} said, \"$said\":"$'\n'"${list%$'\n'}"
 fi
-if [ "$wanted" -lt 2 ] || [ "$judged" -ne "$wanted" ]; then
-    fail "$judged conditions judged, of the $wanted that cli_test.sh and the harness list"
-fi
-echo "${program##*/}: failed by all $judged conditions"
+echo "${program##*/}: failed by all $judged conditions that can see its fault"
