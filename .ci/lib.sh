@@ -301,3 +301,11 @@ memcheck_build() {
     quietly memcheck.configure cmake --preset dev -B build/memcheck -DHELLO_FACTORIAL_STATIC=OFF &&
         quietly memcheck.build cmake --build build/memcheck
 }
+
+# Gate checks
+# marked_root: a gate that needs root calls it first; it dies unless the gate's line says root, so
+# that a lost mark fails the gate as root too.
+marked_root() {
+    [ "$(gate_field "$current_gate" 2)" = root ] ||
+        die "it needs root, but its line in $ci_dir/gates.txt does not say root"
+}
