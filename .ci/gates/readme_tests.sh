@@ -47,5 +47,5 @@ gate_readme_tests() {
 
 # first_error LOG: the first error in LOG (CMake's, a compiler's) on one line, else LOG's last line.
 first_error() {
-    { grep -m 1 -i -A 2 'error' -- "$1" || tail -n 1 -- "$1"; } | tr -s ' \n' '  '
+    { grep -m 1 -i -A 3 'error' -- "$1" || tail -n 1 -- "$1"; } | tr -s ' \n' '  '
 }
