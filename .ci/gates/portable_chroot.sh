@@ -5,9 +5,9 @@ gate_portable_chroot() {
     marked_root
     take_release
     portable=$(release_artifact "$release/SHA256SUMS" portable)
-    mkdir -p -- "$work/portable" "$work/root"
-    tar -xzf "$release/$portable" -C "$work/portable"
-    cp -- "$work/portable/${portable%.tar.gz}/bin/hello-factorial" "$work/root/"
+    mkdir -- "$work/root"
+    tar -xzf "$release/$portable" -C "$work/root" --strip-components=2 -- \
+        "${portable%.tar.gz}/bin/hello-factorial"
     chroot "$work/root" /hello-factorial >"$work/chroot.out" 2>"$work/chroot.err" ||
         die "$portable: its program fails alone in an empty root: $(cat -- "$work/chroot.err")"
     cmp -- doc/output.txt "$work/chroot.out" ||

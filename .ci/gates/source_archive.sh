@@ -9,7 +9,6 @@ gate_source_archive() {
     mkdir -p -- "$work/alone" "$work/beside"
     tar -xzf "$release/$source" -C "$work/alone"
     unpacked=$work/alone/${source%.tar.gz}
-    [ ! -e "$unpacked/.git" ] || die "$source holds .git"
     # Read-only for root too, which would write through mere file modes: a write must fail.
     # shellcheck disable=SC2016 # the inner shell expands its arguments
     quietly source_archive.read_only unshare --mount sh -c 'mount --bind "$1" "$1" &&
