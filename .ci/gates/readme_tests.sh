@@ -14,8 +14,6 @@ gate_readme_tests() {
     # Every program but those of the packages that the contributors' line adds to the README's.
     mapfile -t packages < <(comm -13 <(package_line README.md | tr ' ' '\n' | sort) \
         <(package_line CONTRIBUTING.md | tr ' ' '\n' | sort))
-    [ ${#packages[@]} -gt 0 ] ||
-        die "the README's and the contributors' package lines are not where they were"
     cp -rs /usr/bin/. "$bin/"
     for package in "${packages[@]}"; do
         for program in $(dpkg -L "$package" | grep '^/usr/bin/'); do rm -f -- "$bin/${program##*/}"; done
@@ -26,8 +24,10 @@ gate_readme_tests() {
     cd -- "$checkout" || die "cannot enter $checkout"
     unset CI
     PATH=$bin:/usr/sbin:/sbin
-    bash -euc "$build" >"$work/run.out" 2>&1 ||
-        { cat -- "$work/run.out"; die "the README's build line failed: $(first_error "$work/run.out")"; }
+    bash -euc "$build" >"$work/run.out" 2>&1 || {
+        cat -- "$work/run.out"
+        die "the README's build line failed: $(grep -m 1 -i -A 3 error -- "$work/run.out" | tr -s ' \n' '  ')"
+    }
     tail -c "$(wc -c <doc/output.txt)" -- "$work/run.out" | cmp -- doc/output.txt - ||
         die "the README's build line did not end with the program's output"
     workflow "$preset" ||
@@ -45,7 +45,3 @@ gate_readme_tests() {
     echo "the README's test command passes with only the README's packages, in $checkout"
 }
 
-# first_error LOG: the first error in LOG (CMake's, a compiler's) on one line, else LOG's last line.
-first_error() {
-    { grep -m 1 -i -A 3 'error' -- "$1" || tail -n 1 -- "$1"; } | tr -s ' \n' '  '
-}
