@@ -303,8 +303,7 @@ memcheck_build() {
 }
 
 # Gate checks
-# marked_root: a gate that needs root calls it first; it dies unless the gate's line says root, so
-# that a lost mark fails the gate as root too.
+# marked_root: called first by a gate that needs root, it dies unless the gate's line says root.
 marked_root() {
     [ "$(gate_field "$current_gate" 2)" = root ] ||
         die "it needs root, but its line in $ci_dir/gates.txt does not say root"
