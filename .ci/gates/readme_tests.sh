@@ -2,8 +2,7 @@
 # The README's build line and test command as a newcomer runs them: only the README's packages, CI
 # unset, in a checkout named with a space and an apostrophe. (build.install runs its install.)
 gate_readme_tests() {
-    local build command preset packages package program line checkout="$work/paths/it's checkout" \
-        bin=$work/bin
+    local build command preset packages package program line checkout="$work/paths/it's checkout"
     export LC_ALL=C
     build='cmake --preset release && cmake --build --preset release && build/release/hello-factorial'
     grep -qxF -- "$build" README.md || die "the README's build line is not where it was"
@@ -14,16 +13,16 @@ gate_readme_tests() {
     # Every program but those of the packages that the contributors' line adds to the README's.
     mapfile -t packages < <(comm -13 <(package_line README.md | tr ' ' '\n' | sort) \
         <(package_line CONTRIBUTING.md | tr ' ' '\n' | sort))
-    cp -rs /usr/bin/. "$bin/"
+    cp -rs /usr/bin/. "$work/bin/"
     for package in "${packages[@]}"; do
-        for program in $(dpkg -L "$package" | grep '^/usr/bin/'); do rm -f -- "$bin/${program##*/}"; done
+        for program in $(dpkg -L "$package" | grep '^/usr/bin/'); do rm -f -- "$work/bin/${program##*/}"; done
     done
     mkdir -p -- "$work/paths"
     touch -- "$work/paths/it's"
     clone_tree "$tree" "$checkout"
     cd -- "$checkout" || die "cannot enter $checkout"
     unset CI
-    PATH=$bin:/usr/sbin:/sbin
+    PATH=$work/bin:/usr/sbin:/sbin
     bash -euc "$build" >"$work/run.out" 2>&1 || {
         cat -- "$work/run.out"
         die "the README's build line failed: $(grep -m 1 -i -A 3 error -- "$work/run.out" | tr -s ' \n' '  ')"

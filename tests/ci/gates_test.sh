@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# The cheap gates' controls: the real .ci/run, on a fixture checkout, fails each gate on the fault it
-# exists to catch, and passes it without.
+# The cheap gates' controls: on a fixture checkout, the real .ci/run fails each on its fault alone.
 # Usage: gates_test.sh --source=SOURCE_DIR
 # shellcheck disable=SC2016 # the fixture's scripts and CMake expand their own
 set -euo pipefail
@@ -48,9 +47,10 @@ project() {
 }
 project "t.makes_dir makes_dir t;work_dir" "t.plain plain t" >"$checkout/CMakeLists.txt"
 # A stand-in gate that needs root, marked root or not.
-printf '# shellcheck shell=bash\ngate_rooted() { marked_root; echo "ran"; }\n' >"$checkout/.ci/gates/rooted.sh"
-cp -- "$checkout/.ci/gates/rooted.sh" "$checkout/.ci/gates/unmarked.sh"
-sed -i 's/rooted/unmarked/' -- "$checkout/.ci/gates/unmarked.sh"
+for gate in rooted unmarked; do
+    printf '# shellcheck shell=bash\ngate_%s() { marked_root; echo "ran"; }\n' "$gate" \
+        >"$checkout/.ci/gates/$gate.sh"
+done
 printf '%s\n' "rooted root 60 a stand-in" "unmarked - 60 a stand-in" >>"$checkout/.ci/gates.txt"
 git -C "$checkout" init -q
 git -C "$checkout" add -A
