@@ -301,3 +301,10 @@ memcheck_build() {
     quietly memcheck.configure cmake --preset dev -B build/memcheck -DHELLO_FACTORIAL_STATIC=OFF &&
         quietly memcheck.build cmake --build build/memcheck
 }
+
+# Gate checks
+# marked_root: called first by a gate that needs root, it dies unless the gate's line says root.
+marked_root() {
+    [ "$(gate_field "$current_gate" 2)" = root ] ||
+        die "it needs root, but its line in $ci_dir/gates.txt does not say root"
+}

@@ -3,8 +3,7 @@ gate_cppcheck() {
     local help exhaustive=()
     needs cppcheck cppcheck
     memcheck_build || die "the build failed"
-    # Every branch analysed, where this cppcheck can be asked to (2.11 and later); it otherwise stops
-    # short and says so.
+    # Every branch analysed, where this cppcheck takes the option (2.11 and later).
     help=$(cppcheck --help)
     [[ $help != *--check-level=* ]] || exhaustive=(--check-level=exhaustive)
     cppcheck --enable=warning,style,performance,portability --library=googletest --error-exitcode=1 \

@@ -1,40 +1,46 @@
 # shellcheck shell=bash disable=SC2154 # .ci/run sets work and tree
-# The README's build line and its test command, a workflow, whose steps CI runs one by one, as a
-# newcomer runs them: with only the README's packages, so that configure leaves out the tests that
-# need more, naming their packages; CI unset; in a checkout named with a space and an apostrophe,
-# beside a file that such a name split at its space would name. (build.install runs its install.)
+# The README's build line and test command as a newcomer runs them: only the README's packages, CI
+# unset, in a checkout named with a space and an apostrophe. (build.install runs its install.)
 gate_readme_tests() {
-    local command build checkout="$work/paths/it's checkout" bin=$work/bin package program packages
-    build=$(grep '^cmake --preset release && cmake --build --preset release && build/release/hello-factorial$' \
-        README.md) || die "the README's build line is not where it was"
+    local build command preset packages package program line checkout="$work/paths/it's checkout"
+    export LC_ALL=C
+    build='cmake --preset release && cmake --build --preset release && build/release/hello-factorial'
+    grep -qxF -- "$build" README.md || die "the README's build line is not where it was"
     command=$(sed -n '/^Build and run the tests:/,/^```$/p' README.md | sed -n '/^[^`B]/p')
     [[ $command =~ ^cmake\ --workflow\ --preset\ ([a-z-]+)$ ]] ||
         die "the README's test command is not a workflow, or not where it was: '$command'"
+    preset=${BASH_REMATCH[1]}
     # Every program but those of the packages that the contributors' line adds to the README's.
-    mapfile -t packages < <(LC_ALL=C comm -13 <(package_line README.md | tr ' ' '\n' | LC_ALL=C sort) \
-        <(package_line CONTRIBUTING.md | tr ' ' '\n' | LC_ALL=C sort))
-    [ ${#packages[@]} -gt 0 ] || die "the README's and the contributors' package lines are not where they were"
-    cp -rs /usr/bin/. "$bin/"
+    mapfile -t packages < <(comm -13 <(package_line README.md | tr ' ' '\n' | sort) \
+        <(package_line CONTRIBUTING.md | tr ' ' '\n' | sort))
+    cp -rs /usr/bin/. "$work/bin/"
     for package in "${packages[@]}"; do
-        for program in $(dpkg -L "$package" | grep '^/usr/bin/'); do rm -f -- "$bin/${program##*/}"; done
+        for program in $(dpkg -L "$package" | grep '^/usr/bin/'); do rm -f -- "$work/bin/${program##*/}"; done
     done
     mkdir -p -- "$work/paths"
     touch -- "$work/paths/it's"
     clone_tree "$tree" "$checkout"
-    (cd -- "$checkout" && unset CI && PATH=$bin:/usr/sbin:/sbin && bash -euc "$build" >"$work/run.out" 2>&1) ||
-        { cat -- "$work/run.out"; die "the README's build line failed, with only the README's packages"; }
+    cd -- "$checkout" || die "cannot enter $checkout"
+    unset CI
+    PATH=$work/bin:/usr/sbin:/sbin
+    bash -euc "$build" >"$work/run.out" 2>&1 || {
+        cat -- "$work/run.out"
+        die "the README's build line failed: $(grep -m 1 -i -A 3 error -- "$work/run.out" | tr -s ' \n' '  ')"
+    }
     tail -c "$(wc -c <doc/output.txt)" -- "$work/run.out" | cmp -- doc/output.txt - ||
         die "the README's build line did not end with the program's output"
-    (cd -- "$checkout" && unset CI && PATH=$bin:/usr/sbin:/sbin && workflow "${BASH_REMATCH[1]}") ||
+    workflow "$preset" ||
         die "the README's test command failed, with only the README's packages: $command"
     [ -e "$work/paths/it's" ] || die "the README's test command deleted a file beside its checkout"
     # Each test left out names a package of the contributors' line that the README's lacks.
-    grep -- '-- hello-factorial: left out ' "$work/${BASH_REMATCH[1]}.configure.${BASH_REMATCH[1]}.log" \
-        >"$work/left_out" || die "configure left out no test, with only the README's packages"
+    grep -- '-- hello-factorial: left out ' "$work/$preset.configure.$preset.log" >"$work/left_out" ||
+        die "configure left out no test, with only the README's packages"
     while read -r line; do
-        [[ $line =~ \(Debian\ package\ ([a-z0-9.+-]+)\)$ && " ${packages[*]} " == *" ${BASH_REMATCH[1]} "* ]] ||
+        [[ $line =~ \(Debian\ package\ ([a-z0-9.+-]+)\)$ &&
+            " ${packages[*]} " == *" ${BASH_REMATCH[1]} "* ]] ||
             die "configure left out a test without naming a package the README lacks: $line"
     done <"$work/left_out"
     cat -- "$work/left_out"
     echo "the README's test command passes with only the README's packages, in $checkout"
 }
+

@@ -1,9 +1,9 @@
 # shellcheck shell=bash disable=SC2154 # .ci/run sets work and take_release the release's paths
-# A second release, made from the release build's own commit by another user, with another umask,
-# zone, locale and day, in a tmpfs that it alone sees at /tmp, in a mount namespace that ends with
-# it; its artifacts are copied out to be compared.
+# A second release of the release build's commit, by another user with another umask, zone, locale
+# and day, in a tmpfs only it sees at /tmp: the same bytes.
 gate_reproducible() {
     local file
+    marked_root
     needs faketime faketime setpriv util-linux
     take_release
     mkdir -- "$work/tmpfs" "$work/second"
@@ -19,9 +19,8 @@ gate_reproducible() {
     echo "identical: hello-factorial, SHA256SUMS and the artifacts it lists"
 }
 
-# second_release WORK RELEASE_TREE EPOCH: in a mount namespace of its own, the release workflow of a
-# clone of RELEASE_TREE, step by step, by user 65534 in a tmpfs at /tmp; its build copied to
-# WORK/second.
+# second_release WORK RELEASE_TREE EPOCH: in a mount namespace, the release workflow of a clone of
+# RELEASE_TREE by user 65534 in a tmpfs at /tmp; its build copied to WORK/second.
 second_release() {
     local tmpfs=$1/tmpfs
     mount -t tmpfs -o mode=0755 tmpfs "$tmpfs"

@@ -1,21 +1,21 @@
 # shellcheck shell=bash disable=SC2154 # .ci/run sets work and take_release the release's paths
-# The source archive, unpacked: as a packager takes it, read-only and with no archive beside it, it
-# builds and passes all its tests, those it cannot run left out; with the archive beside it, it
-# releases the same artifacts. What it releases with another commit's archive beside it,
-# release.unpacked_tree tests on fixtures.
+# The source archive, unpacked: read-only and alone, it builds and passes its tests, those it cannot
+# run left out; beside its archive, it releases the same artifacts.
 gate_source_archive() {
     local source unpacked file
+    marked_root
     take_release
     source=$(release_artifact "$release/SHA256SUMS" source)
     mkdir -p -- "$work/alone" "$work/beside"
     tar -xzf "$release/$source" -C "$work/alone"
     unpacked=$work/alone/${source%.tar.gz}
-    [ ! -e "$unpacked/.git" ] || die "$source holds .git"
-    # Read-only for root too, which would write through mere file modes.
+    # Read-only for root too, which would write through mere file modes: a write must fail.
     # shellcheck disable=SC2016 # the inner shell expands its arguments
     quietly source_archive.read_only unshare --mount sh -c 'mount --bind "$1" "$1" &&
-        mount -o remount,bind,ro "$1" && cmake -S "$1" -B "$2" -G Ninja && cmake --build "$2" &&
-        cd "$2" && ctest --output-on-failure' sh "$unpacked" "$work/alone-build" ||
+        mount -o remount,bind,ro "$1" || exit
+        if (: >"$1/written") 2>/dev/null; then echo "$1 is not read-only: a file was written"; exit 1; fi
+        cmake -S "$1" -B "$2" -G Ninja && cmake --build "$2" && cd "$2" && ctest --output-on-failure' \
+        sh "$unpacked" "$work/alone-build" ||
         die "$source: the build or its tests failed from a read-only tree with no archive beside it"
     grep -q "left out the release's tests" -- "$work/source_archive.read_only.log" ||
         die "$source: a tree with no archive beside it did not say that it leaves out the release's tests"

@@ -1,6 +1,5 @@
 # shellcheck shell=bash disable=SC2154 # .ci/run sets work
-# With TMPDIR pointing nowhere, each test labelled work_dir fails, every other test passes, and no
-# test writes at /.
+# With TMPDIR unusable, each test labelled work_dir fails, every other test passes, none writes at /.
 gate_tmpdir() {
     local name names passed=()
     workflow dev || die "the dev workflow failed"
@@ -8,7 +7,7 @@ gate_tmpdir() {
     TMPDIR=/nonexistent quietly tmpdir.others ctest --test-dir build/dev -LE '^(work_dir|dist)$' ||
         die "with TMPDIR pointing nowhere, tests failed that make no work directory"
     mapfile -t names < <(LC_ALL=C ctest --test-dir build/dev -N -L '^work_dir$' -LE '^dist$' |
-        sed -n 's/^ *Test *#[0-9]*: //p')
+        LC_ALL=C sed -n 's/^ *Test *#[0-9]*: //p')
     [ ${#names[@]} -gt 0 ] || die "no test has the label work_dir"
     for name in "${names[@]}"; do
         # The names are FOLDER.NAME, of letters, digits and underscores.
