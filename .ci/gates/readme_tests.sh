@@ -32,13 +32,16 @@ gate_readme_tests() {
     workflow "$preset" ||
         die "the README's test command failed, with only the README's packages: $command"
     [ -e "$work/paths/it's" ] || die "the README's test command deleted a file beside its checkout"
-    # Each test left out names a package of the contributors' line that the README's lacks.
+    # Each test left out names only packages of the contributors' line that the README's lacks.
     grep -- '-- hello-factorial: left out ' "$work/$preset.configure.$preset.log" >"$work/left_out" ||
         die "configure left out no test, with only the README's packages"
     while read -r line; do
-        [[ $line =~ \(Debian\ package\ ([a-z0-9.+-]+)\)$ &&
-            " ${packages[*]} " == *" ${BASH_REMATCH[1]} "* ]] ||
-            die "configure left out a test without naming a package the README lacks: $line"
+        [[ $line =~ \(Debian\ packages?\ ([a-z0-9.+-]+(,\ [a-z0-9.+-]+)*)\)$ ]] ||
+            die "configure left out a test without naming its Debian packages: $line"
+        for package in ${BASH_REMATCH[1]//,/}; do
+            [[ " ${packages[*]} " == *" $package "* ]] ||
+                die "configure left out a test naming $package, which is not a package the README lacks: $line"
+        done
     done <"$work/left_out"
     cat -- "$work/left_out"
     echo "the README's test command passes with only the README's packages, in $checkout"
