@@ -40,7 +40,7 @@ gate_readme_tests() {
             die "configure left out a test without naming its Debian packages: $line"
         for package in ${BASH_REMATCH[1]//,/}; do
             [[ " ${packages[*]} " == *" $package "* ]] ||
-                die "configure left out a test naming $package, which is not a package the README lacks: $line"
+                die "configure left out a test naming $package, not a package the README lacks: $line"
         done
     done <"$work/left_out"
     cat -- "$work/left_out"
