@@ -56,11 +56,8 @@ alone() {
 out='' err=''
 # running: succeeds while a process runs a program of $check.
 running() {
-    local exe
-    for exe in /proc/[0-9]*/exe; do
-        [[ $(readlink -- "$exe" 2>/dev/null) != "$check"/* ]] || return 0
-    done
-    return 1
+    # find fails on the processes that end as it looks.
+    [ -n "$(find /proc/[0-9]*/exe -maxdepth 0 -lname "${check//[][*?\\]/\\&}/*" 2>/dev/null)" ]
 }
 # gone WHAT: fails unless every process running a program of $check has ended within 5 s.
 gone() {
@@ -89,9 +86,11 @@ full() {
     cp -- "$bin/dynamic" "$dir"
     echo linkage=static-pie >"$dir/build-record.txt"
     echo --tool=lackey >"$check/odd 'cwd'/.valgrindrc"
+    mkdir -- "$check/headers"
+    echo '#error from the caller' >"$check/headers/signal.h"
     before=$(ls -l --time-style=full-iso -- "$dir")
     cd -- "$check/odd 'cwd'"
-    expect_status "$status" env CC=false CFLAGS=-O0 VALGRIND_OPTS=--tool=lackey \
+    expect_status "$status" env CC=false CPATH="$check/headers" VALGRIND_OPTS=--tool=lackey \
         timeout 60 "$bench" "${@:5}" --measure "$dir" || failures=1
     [ "$before" = "$(ls -l --time-style=full-iso -- "$dir")" ] || note_failure "$3: the directory changed"
     left_clean "the full run on $3"
@@ -114,6 +113,7 @@ full() {
 table() {
     local name calls least most row
     full 0 - typical floor
+    grep -qxF '(hello-factorial: static-pie)' <<<"$out" || note_failure "no linkage in the full run: $out"
     # NAME:CALLS:LEAST INSTRUCTIONS:MOST:LEAST KIB:MOST
     while IFS=: read -r name calls least most least_kib most_kib; do
         read -r -a row < <(grep -F -- "$name " <<<"$out" || true)
@@ -152,7 +152,29 @@ limited() {
     [[ $err == *"$2"* ]] || note_failure "$* does not say $2: $err"
     left_clean "$*"
 }
-# A child of a measured program, or the sleep of a script that hangs, dies with the run.
+# signalled SIGNAL STATUS COMMAND...: COMMAND, sent SIGNAL once a program of $check runs, exits
+# STATUS within 10 s, and leaves nothing running.
+signalled() {
+    local run status=0
+    # A job's SIGINT is ignored unless it is set back.
+    env --default-signal=INT "${@:3}" >"$check/out" 2>"$check/err" &
+    run=$!
+    for _ in $(seq 300); do
+        ! running || break
+        sleep 0.05
+    done
+    kill -"$1" "$run"
+    for _ in $(seq 200); do
+        kill -0 "$run" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$run" 2>/dev/null && kill -KILL "$run" && note_failure "SIG$1 did not end ${*:3} within 10 s"
+    wait "$run" || status=$?
+    [ "$status" -eq "$2" ] || note_failure "ended by SIG$1, ${*:3} exited $status, not $2"
+    gone "${*:3} ended by SIG$1"
+}
+# A child of a measured program, the sleep of a script that hangs, and a run whose runs is ended,
+# die with the run.
 runs_kill() {
     cp -- "$bin/forks" "$bin/hangs" "$check"
     cp -- /bin/sleep "$check/sleep"
@@ -160,8 +182,11 @@ runs_kill() {
     chmod +x -- "$check/hangs's script"
     limited 0 '' "$bin/runs" 10 "$check/forks"
     limited 0 '' "$bin/runs" 10 --peak "$check/forks"
+    [[ $out =~ ^[0-9]+$ ]] || note_failure "runs --peak printed \"$out\", not a count"
     limited 2 "ran over 0.5 s" "$bin/runs" 0.5 "$check/hangs's script"
-    limited 2 "ran over 0.001 s" "$bin/runs" 0.001 "$check/hangs"
+    signalled TERM 143 "$bin/runs" 60 "$check/hangs"
+    # Quietly: bash reports a job's SIGKILL.
+    signalled KILL 137 "$bin/runs" 60 --peak "$check/hangs" 2>/dev/null
 }
 beside runs_kill
 # What runs cannot run, or a limit it cannot keep, is refused: runs' message, or bench/run's own.
@@ -178,6 +203,12 @@ usage: runs|BIN/runs 0.0000001 BIN/hangs
 usage: runs|BIN/runs 1000001 BIN/hangs
 usage: runs|BIN/runs 1x BIN/hangs
 usage: runs|BIN/runs 1
+did not exit 0|BIN/runs 1 BIN/exits_3
+did not exit 0|BIN/runs 1 --peak BIN/exits_3
+did not exit 0|BIN/runs 1 --peak BIN/killed
+did not exit 0|BIN/runs 1 --peak BIN/breaks
+ran over 0.5 s|BIN/runs 0.5 --peak BIN/hangs
+ran over 0.001 s|BIN/runs 0.001 BIN/hangs
 bench/run: --limit|BENCH --limit=0.0000001 --measure BIN
 bench/run: --limit|BENCH --limit=0.0009 --measure BIN
 bench/run: --limit|BENCH --limit=1000001 --measure BIN
@@ -191,20 +222,11 @@ EOF
 # ended SIGNAL: bench/run ended by SIGNAL as it measures says so, exits 128 + its number, and leaves
 # nothing of its run.
 ended() {
-    local dir=$check/programs run status=0
+    local dir=$check/programs
     mkdir -- "$dir"
     cp -- "$bin/hangs" "$dir/hello-factorial"
     cp -- "$bin/floor" "$bin/dynamic" "$dir"
-    # A job's SIGINT is ignored unless it is set back.
-    env --default-signal=INT "$bench" --limit=60 --measure "$dir" >"$check/out" 2>"$check/err" &
-    run=$!
-    for _ in $(seq 300); do
-        ! running || break
-        sleep 0.05
-    done
-    kill -"$1" "$run"
-    wait "$run" || status=$?
-    [ "$status" -eq $((128 + $(kill -l "$1"))) ] || note_failure "ended by SIG$1, bench/run exited $status"
+    signalled "$1" $((128 + $(kill -l "$1"))) "$bench" --limit=60 --measure "$dir"
     grep -qx "bench/run: ended by SIG$1" "$check/err" || note_failure "SIG$1 is not said: $(<"$check/err")"
     [ ! -s "$check/out" ] || note_failure "ended by SIG$1, bench/run printed $(<"$check/out")"
     left_clean "bench/run ended by SIG$1"
