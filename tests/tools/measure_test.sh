@@ -114,6 +114,7 @@ table() {
     local name calls least most row
     full 0 - typical floor
     grep -qxF '(hello-factorial: static-pie)' <<<"$out" || note_failure "no linkage in the full run: $out"
+    grep -q "^(on $(nproc) CPUs, .*, Linux $(uname -r), " <<<"$out" || note_failure "no machine in: $out"
     # NAME:CALLS:LEAST INSTRUCTIONS:MOST:LEAST KIB:MOST
     while IFS=: read -r name calls least most least_kib most_kib; do
         read -r -a row < <(grep -F -- "$name " <<<"$out" || true)
