@@ -20,10 +20,10 @@ while read -r name options; do
     builds+=("$!")
 done <<'EOF'
 floor -static-pie
-typical -static-pie -DCALLS=5 -DFAILING=2 -DWORK=36500 -DPAGES=64
-reads -static-pie -DCALLS=5 -DFAILING=2 -DWORK=36500 -DPAGES=64 -DREADS
-works -static-pie -DCALLS=5 -DFAILING=2 -DWORK=54750 -DPAGES=64
-touches -static-pie -DCALLS=5 -DFAILING=2 -DWORK=36500 -DPAGES=160
+typical -static-pie -DWRITES -DCALLS=4 -DFAILING=2 -DWORK=36500 -DPAGES=64
+reads -static-pie -DWRITES -DCALLS=4 -DFAILING=2 -DWORK=36500 -DPAGES=64 -DREADS
+works -static-pie -DWRITES -DCALLS=4 -DFAILING=2 -DWORK=54750 -DPAGES=64
+touches -static-pie -DWRITES -DCALLS=4 -DFAILING=2 -DWORK=36500 -DPAGES=160
 dynamic -static-pie -DPAGES=256 -DFREE
 static -static
 exits_3 -static-pie -DSTATUS=3
@@ -37,6 +37,7 @@ builds+=("$!")
 for build in "${builds[@]}"; do
     wait "$build" || fail "cannot build the stand-ins and bench/runs.c"
 done
+cp -- /bin/true "$bin/true" # a dynamic program
 
 # beside CHECK ARGUMENT...: runs CHECK beside the others, in a directory of its own, $check, which
 # holds its TMPDIR, at an odd path: every file bench/run makes goes there and must be gone after.
@@ -85,17 +86,19 @@ full() {
     cp -- "$bin/$4" "$dir/floor"
     cp -- "$bin/dynamic" "$dir"
     echo linkage=static-pie >"$dir/build-record.txt"
-    echo --tool=lackey >"$check/odd 'cwd'/.valgrindrc"
+    echo --collect-atstart=no >"$check/odd 'cwd'/.valgrindrc"
     mkdir -- "$check/headers"
     echo '#error from the caller' >"$check/headers/signal.h"
     before=$(ls -l --time-style=full-iso -- "$dir")
     cd -- "$check/odd 'cwd'"
-    expect_status "$status" env CC=false CPATH="$check/headers" VALGRIND_OPTS=--tool=lackey \
+    expect_status "$status" env CC=false CPATH="$check/headers" VALGRIND_OPTS=--collect-atstart=no \
         timeout 60 "$bench" "${@:5}" --measure "$dir" || failures=1
     [ "$before" = "$(ls -l --time-style=full-iso -- "$dir")" ] || note_failure "$3: the directory changed"
     left_clean "the full run on $3"
     if [ "$status" -eq 2 ]; then
         [[ $err == *"$dir/$missed"* ]] || note_failure "$3: its refusal does not name $missed: $err"
+        [[ ${5:-} != --limit=* || $err == *"ran over ${5#--limit=} s"* ]] ||
+            note_failure "$3: not said to run over ${5#--limit=} s: $err"
         return
     fi
     while read -r line; do
@@ -138,7 +141,7 @@ done <<'EOF'
 1:instructions:works:floor:
 1:peak memory:touches:floor:
 2:floor:typical:static:
-2:floor:typical:runs:
+2:floor:typical:true:
 2:hello-factorial:exits_3:floor:
 2:hello-factorial:killed:floor:
 2:hello-factorial:breaks:floor:

@@ -19,6 +19,7 @@
 enum {
     page_size = 4096,
     read_call = 0,
+    write_call = 1,
     close_call = 3,
     madvise_call = 28,
     pause_call = 34,
@@ -57,6 +58,9 @@ void _start(void)
     for (long count = WORK; count > 0;) {
         __asm__ volatile("1: dec %0\n\tjnz 1b" : "+r"(count));
     }
+#ifdef WRITES
+    call(write_call, 1, (long)"a line\n", 7);
+#endif
 #ifdef READS
     /* A file read at start-up: open, read, close. */
     char byte;
