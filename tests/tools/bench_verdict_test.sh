@@ -9,7 +9,7 @@ named_args "bench" "$@"
 make_work_dir
 
 met=(--calls=21 --floor-calls=16 --instructions=108427 --floor-instructions=35300 --memory=1336
-    --peer-memory=3396)
+    --floor-memory=700)
 # The verdict lines, in the order bench/run prints them.
 lines=(syscalls instructions "peak memory")
 out='' err=''
@@ -33,14 +33,13 @@ while IFS=: read -r status missed shown changes; do
     done
 done <<'EOF'
 0:0::
-0:0::--calls=22;--instructions=125300;--memory=500;--peer-memory=1000
+0:0::--calls=22;--instructions=125300;--memory=1800
 1:1:7:--calls=23
 1:1:7:--floor-calls=14
 1:2:90001:--instructions=125301
 1:2:90001:--floor-instructions=18426
-1:3:0.50:--memory=5001;--peer-memory=10000
-1:3:0.50:--memory=50000001;--peer-memory=100000000
-1:3:1.00:--memory=3396
+1:3:1101:--memory=1801
+1:3:1101:--floor-memory=235
 EOF
 # A figure that is not a count is nothing measured: no verdict, whatever the others.
 while read -r change; do
@@ -54,8 +53,8 @@ done <<'EOF'
 --instructions=1e5
 --floor-instructions=
 --memory=1.5
---peer-memory=0
---peer-memory=
+--floor-memory=x
+--floor-memory=
 EOF
 expect_status 2 "$bench" --judge --calls=1 || failures=1
 exit "$failures"

@@ -23,7 +23,7 @@ floor -static-pie
 typical -static-pie -DWRITES -DCALLS=4 -DFAILING=2 -DWORK=36500 -DPAGES=64
 reads -static-pie -DWRITES -DCALLS=4 -DFAILING=2 -DWORK=36500 -DPAGES=64 -DREADS
 works -static-pie -DWRITES -DCALLS=4 -DFAILING=2 -DWORK=54750 -DPAGES=64
-touches -static-pie -DWRITES -DCALLS=4 -DFAILING=2 -DWORK=36500 -DPAGES=160
+touches -static-pie -DWRITES -DCALLS=4 -DFAILING=2 -DWORK=36500 -DPAGES=300
 dynamic -static-pie -DPAGES=256 -DFREE
 static -static
 exits_3 -static-pie -DSTATUS=3
