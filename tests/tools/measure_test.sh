@@ -30,7 +30,8 @@ exits_3 -static-pie -DSTATUS=3
 killed -static-pie -DTRAP
 breaks -static-pie -DBREAKPOINT
 hangs -static-pie -DHANG
-forks -static-pie -DFORKS
+forks -static-pie -DFORKS=0 -DSLEEPS
+spawns -static-pie -DWRITES -DCALLS=2 -DWORK=36500 -DFORKS=10
 EOF
 gcc -std=c11 -O2 -Wall -Wextra -Werror -o "$bin/runs" "$(dirname -- "$bench")/runs.c" &
 builds+=("$!")
@@ -140,6 +141,7 @@ done <<'EOF'
 1:syscalls:reads:floor:
 1:instructions:works:floor:
 1:peak memory:touches:floor:
+1:syscalls:spawns:floor:
 2:floor:typical:static:
 2:floor:typical:true:
 2:hello-factorial:exits_3:floor:

@@ -69,10 +69,16 @@ void _start(void)
     call(close_call, file, 0, 0);
 #endif
 #ifdef FORKS
-    /* A child that sleeps a minute, well after any test has looked for it. */
+    /* A child that makes FORKS calls and, with SLEEPS, sleeps a minute, well after any test has looked
+       for it. */
     if (call(fork_call, 0, 0, 0) == 0) {
+        for (int i = 0; i < FORKS; ++i) {
+            call(getpid_call, 0, 0, 0);
+        }
+#ifdef SLEEPS
         static const long minute[2] = {60, 0};
         call(nanosleep_call, (long)minute, 0, 0);
+#endif
         call(exit_call, 0, 0, 0);
     }
 #endif
