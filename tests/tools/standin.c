@@ -28,6 +28,7 @@ enum {
     getpid_call = 39,
     fork_call = 57,
     exit_call = 60,
+    wait4_call = 61,
     openat_call = 257
 };
 
@@ -35,10 +36,11 @@ static volatile char pages[PAGES + 1][page_size] __attribute__((aligned(page_siz
 
 static long call(long number, long first, long second, long third)
 {
+    register long fourth __asm__("r10") = 0;
     long result;
     __asm__ volatile("syscall"
                      : "=a"(result)
-                     : "a"(number), "D"(first), "S"(second), "d"(third)
+                     : "a"(number), "D"(first), "S"(second), "d"(third), "r"(fourth)
                      : "rcx", "r11", "memory");
     return result;
 }
@@ -81,6 +83,9 @@ void _start(void)
 #endif
         call(exit_call, 0, 0, 0);
     }
+#ifndef SLEEPS
+    call(wait4_call, -1, 0, 0);
+#endif
 #endif
 #ifdef TRAP
     __builtin_trap();
