@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
-# bench/run's verdicts on given figures, in a table: all met, each at its limit, each missed alone
-# by a step, judged unrounded, a wall time judged on the median of its rounds; and figures it
-# cannot judge, each refused with status 2 and no verdict.
+# bench/run's verdicts on given figures, in a table; and figures it cannot judge, refused with no verdict.
 # Usage: bench_verdict_test.sh --bench=bench/run
 set -euo pipefail
 # shellcheck source=shell/helpers.sh
@@ -10,17 +8,18 @@ declare bench
 named_args "bench" "$@"
 make_work_dir
 
-met=(--floor="1.12 1.11 1.13" --dynamic="0.35 0.34 0.36" --syscalls=21 --memory=1172 --peer-memory=3396)
+met=(--calls=21 --floor-calls=16 --instructions=108427 --floor-instructions=35300 --memory=1336
+    --floor-memory=700)
 # The verdict lines, in the order bench/run prints them.
-lines=("wall time" "wall time" syscalls "peak memory")
+lines=(syscalls instructions "peak memory")
 out='' err=''
 # STATUS:MISSED:SHOWN:CHANGES: with the figures met changed by CHANGES (arguments, split at ";"),
-# bench/run exits STATUS, with only line MISSED (1 to 4, or 0 for none) missed, showing SHOWN.
+# bench/run exits STATUS, with only line MISSED (1 to 3, or 0 for none) missed, showing SHOWN.
 while IFS=: read -r status missed shown changes; do
     IFS=';' read -r -a changes <<<"$changes"
     expect_status "$status" "$bench" --judge "${met[@]}" "${changes[@]}" || { failures=1; continue; }
     mapfile -t verdicts <<<"$out"
-    [ ${#verdicts[@]} -eq 4 ] || note_failure "the verdicts on ${changes[*]} are not four lines: $out"
+    [ ${#verdicts[@]} -eq 3 ] || note_failure "the verdicts on ${changes[*]} are not three lines: $out"
     for i in "${!lines[@]}"; do
         line=${verdicts[i]:-}
         [[ $line == "${lines[i]}"* ]] || note_failure "verdict $((i + 1)) is not on ${lines[i]}: $line"
@@ -34,36 +33,28 @@ while IFS=: read -r status missed shown changes; do
     done
 done <<'EOF'
 0:0::
-0:0::--floor=1.40;--dynamic=0.60;--syscalls=24;--memory=600;--peer-memory=1000
-1:1:1.41:--floor=1.41 1.39 1.41
-1:1:1.41:--floor=1.00 1.41 1.41
-1:1:1.41:--floor=1.41 1.41 0.50
-1:1:1.41:--floor=1.41
-1:1:1.40:--floor=1.4049 1.4049 1.4049
-1:1:1.40:--floor=1.4000001 1.4000001
-1:2:0.61:--dynamic=0.61
-1:2:0.61:--dynamic=0.60 0.62
-1:3:25:--syscalls=25
-1:4:0.60:--memory=601;--peer-memory=1000
-1:4:0.60:--memory=6049;--peer-memory=10000
-1:4:0.60:--memory=6000001;--peer-memory=10000000
-1:4:1.00:--memory=3396
+0:0::--calls=22;--instructions=125300;--memory=1800
+1:1:7:--calls=23
+1:1:7:--floor-calls=14
+1:2:90001:--instructions=125301
+1:2:90001:--floor-instructions=18426
+1:3:1101:--memory=1801
+1:3:1101:--floor-memory=235
 EOF
-# A figure missing or not a number is nothing measured: no verdict, whatever the others.
+# A figure that is not a count is nothing measured: no verdict, whatever the others.
 while read -r change; do
     expect_status 2 "$bench" --judge "${met[@]}" "$change" || failures=1
 done <<'EOF'
---floor=
---floor=1 x
---floor=1.2.3
---dynamic=-0.5
---dynamic=nan
---syscalls=
---syscalls=many
---syscalls=-1
+--calls=
+--calls=many
+--calls=-1
+--floor-calls=1.5
+--floor-calls=016
+--instructions=1e5
+--floor-instructions=
 --memory=1.5
---peer-memory=0
---peer-memory=
+--floor-memory=x
+--floor-memory=
 EOF
-expect_status 2 "$bench" --judge --floor=1.1 || failures=1
+expect_status 2 "$bench" --judge --calls=1 || failures=1
 exit "$failures"
