@@ -63,8 +63,8 @@ add_custom_target(compressed_docs ALL
 if(hello_factorial_linkage STREQUAL "static-pie")
     include(${CMAKE_CURRENT_LIST_DIR}/runtime_notices.cmake)
 else()
-    set(hello_factorial_copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
-    set(hello_factorial_deb_copyright ${CMAKE_CURRENT_LIST_DIR}/copyright)
+    set(hello_factorial_copyright ${PROJECT_SOURCE_DIR}/packaging/copyright)
+    set(hello_factorial_deb_copyright ${PROJECT_SOURCE_DIR}/packaging/copyright)
     set(hello_factorial_built_using)
 endif()
 
@@ -114,7 +114,7 @@ Description: ${PROJECT_DESCRIPTION}
 
 set(lintian_overrides)
 if(hello_factorial_linkage STREQUAL "static-pie")
-    set(lintian_overrides ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
+    set(lintian_overrides ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
 endif()
 # What dist.cmake packages, read by the dist target and by the tests that package again elsewhere
 # (tests/release/): each setting one set(), which a -D of its own overrides.

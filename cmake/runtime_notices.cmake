@@ -98,7 +98,7 @@ if(exception STREQUAL "")
         "text, from GCC's copyright file (Debian package gcc-N-base)")
 endif()
 
-file(READ ${CMAKE_CURRENT_LIST_DIR}/copyright own)
+file(READ ${PROJECT_SOURCE_DIR}/packaging/copyright own)
 set(runtime "
 Files: */bin/hello-factorial
 Copyright: 1991-2025 Free Software Foundation, Inc., and the other authors of the GNU C Library
