@@ -8,24 +8,9 @@ find_package(Git QUIET)
 find_program(HELLO_FACTORIAL_TAR NAMES tar gtar
     DOC "GNU tar, which writes the release archives deterministically")
 
-# The newest changelog entry must name the version this build is: every artifact ships both.
+# The changelog's newest entry gives the version every artifact ships, and the date that dates them.
 set(changelog ${PROJECT_SOURCE_DIR}/CHANGELOG)
-file(STRINGS ${changelog} changelog_head LIMIT_COUNT 1)
-if(NOT changelog_head MATCHES "^hello-factorial \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "CHANGELOG starts with '${changelog_head}', not an entry for ${PROJECT_VERSION}")
-endif()
-# Its trailer line dates the release, as in "Fri, 18 Dec 2026 09:00:00 +0000": the manual page
-# shows the date, and the packages take the moment as their time unless SOURCE_DATE_EPOCH says
-# otherwise, as dpkg does.
-file(STRINGS ${changelog} changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
-string(REGEX REPLACE "^ -- .*>  " "" release_moment "${changelog_trailer}")
-execute_process(COMMAND date -u -d "${release_moment}" "+%s %F"
-    OUTPUT_VARIABLE release OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT release MATCHES "^([0-9]+) ([0-9-]+)$")
-    message(FATAL_ERROR "the newest CHANGELOG entry has no date: '${changelog_trailer}'")
-endif()
-set(HELLO_FACTORIAL_RELEASE_EPOCH ${CMAKE_MATCH_1})
-set(HELLO_FACTORIAL_RELEASE_DATE ${CMAKE_MATCH_2})
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 
 # gzip -n keeps names and timestamps out, so the compressed files are the same on every build.
 function(hello_factorial_gzip input output)
