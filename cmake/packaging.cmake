@@ -80,8 +80,7 @@ endif()
 set(control_linkage)
 if(hello_factorial_linkage STREQUAL "static-pie")
     set(control_linkage "
- It is linked as a static PIE, so it starts in about a third of the time
- the same program takes when linked dynamically.")
+ It is linked as a static PIE: no shared library is loaded at start-up.")
 endif()
 file(WRITE ${PROJECT_BINARY_DIR}/debian/control "Source: ${PROJECT_NAME}
 Maintainer: hello-factorial developers <hello-factorial@example.org>
