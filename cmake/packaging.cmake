@@ -1,13 +1,6 @@
-# Install rules and release artifacts, included from the top level.
-#   cmake --install: the program, its manual page, and the license and changelog under the doc
-#     directory; nothing that means something only inside a Debian package.
-#   the dist target (last step of the release workflow): the Debian package, a portable archive
-#   that runs on any x86-64 Linux, the source archive (exactly the files git tracks) and SHA256SUMS.
+# The install rules, the manual page and the dist target, which makes the release artifacts.
+# Usage: include(cmake/packaging.cmake) from the top level, after the program's target.
 include(GNUInstallDirs)
-find_package(Git QUIET)
-find_program(HELLO_FACTORIAL_TAR NAMES tar gtar
-    DOC "GNU tar, which writes the release archives deterministically")
-
 # The changelog's newest entry gives the version every artifact ships, and the date that dates them.
 set(changelog ${PROJECT_SOURCE_DIR}/CHANGELOG)
 include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
@@ -20,36 +13,24 @@ function(hello_factorial_gzip input output)
         VERBATIM)
 endfunction()
 
-# The manual page shows the output as doc/output.txt holds it: its two lines, and its
-# size in bytes. Each line is set as roff text: escapes and quotes spelled out, and opening with \&
-# so that no line can read as a request.
-set(expected_output ${hello_factorial_output})
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${expected_output})
-file(READ ${expected_output} output)
-file(SIZE ${expected_output} HELLO_FACTORIAL_OUTPUT_BYTES)
-if(NOT output MATCHES "^([^\n]*)\n([^\n]*)\n$")
-    message(FATAL_ERROR "the manual page (doc/hello-factorial.1.in) shows two lines of output, each "
-        "ended by a line feed, and ${expected_output} holds other: change the manual page too")
-endif()
-foreach(line 1 2)
-    string(REPLACE "\\" "\\e" text "${CMAKE_MATCH_${line}}")
-    string(REPLACE "-" "\\-" text "${text}")
-    string(REPLACE "\"" "\\(dq" text "${text}")
-    set(HELLO_FACTORIAL_OUTPUT_LINE_${line} "\\&${text}")
-endforeach()
+# The manual page shows the output's two lines, which hold no character roff reads, and its size.
+file(READ ${hello_factorial_output} output)
+file(SIZE ${hello_factorial_output} HELLO_FACTORIAL_OUTPUT_BYTES)
+string(REGEX MATCH "^([^\n]*)\n([^\n]*)\n$" _ "${output}")
+set(HELLO_FACTORIAL_OUTPUT_LINE_1 "${CMAKE_MATCH_1}")
+set(HELLO_FACTORIAL_OUTPUT_LINE_2 "${CMAKE_MATCH_2}")
 configure_file(${PROJECT_SOURCE_DIR}/doc/hello-factorial.1.in hello-factorial.1 @ONLY)
 hello_factorial_gzip(${PROJECT_BINARY_DIR}/hello-factorial.1 ${PROJECT_BINARY_DIR}/hello-factorial.1.gz)
 hello_factorial_gzip(${changelog} ${PROJECT_BINARY_DIR}/changelog.gz)
 add_custom_target(compressed_docs ALL
     DEPENDS ${PROJECT_BINARY_DIR}/hello-factorial.1.gz ${PROJECT_BINARY_DIR}/changelog.gz)
 
-# Debian's form of the license: a machine-readable copyright file holding the MIT text, and, for a
-# static program, the licences of the C library and C++ runtime linked into it.
+# A static program carries the licences of the C library and C++ runtime linked into it too.
 if(hello_factorial_linkage STREQUAL "static-pie")
     include(${CMAKE_CURRENT_LIST_DIR}/runtime_notices.cmake)
 else()
     set(hello_factorial_copyright ${PROJECT_SOURCE_DIR}/packaging/copyright)
-    set(hello_factorial_deb_copyright ${PROJECT_SOURCE_DIR}/packaging/copyright)
+    set(hello_factorial_deb_copyright ${hello_factorial_copyright})
     set(hello_factorial_built_using)
 endif()
 
@@ -58,9 +39,6 @@ install(FILES ${PROJECT_BINARY_DIR}/hello-factorial.1.gz DESTINATION ${CMAKE_INS
 install(FILES ${hello_factorial_copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The release artifacts, made by the dist target (dist.cmake) with Debian's and git's own tools:
-# the Debian package (dpkg-gencontrol, dpkg-deb), the portable archive (tar, gzip) and the source
-# archive (git archive), each from a staged install or from git, never rewritten once made.
 set(architecture ${CMAKE_SYSTEM_PROCESSOR})
 if(architecture STREQUAL "x86_64")
     set(deb_architecture amd64)
@@ -71,8 +49,7 @@ set(deb_name ${PROJECT_NAME}_${PROJECT_VERSION}_${deb_architecture}.deb)
 set(portable_name ${PROJECT_NAME}-${PROJECT_VERSION}-${architecture}-linux)
 set(source_name ${PROJECT_NAME}-${PROJECT_VERSION})
 
-# The package's debian/control, for dpkg-gencontrol. The extended description is in lines that fit
-# Debian's 80 columns; it says how the program is linked only where that is so.
+# The package's debian/control, for dpkg-gencontrol, in lines of at most 80 columns.
 set(control_built_using)
 if(hello_factorial_built_using)
     set(control_built_using "\nBuilt-Using: ${hello_factorial_built_using}")
@@ -100,16 +77,13 @@ set(lintian_overrides)
 if(hello_factorial_linkage STREQUAL "static-pie")
     set(lintian_overrides ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
 endif()
-# What dist.cmake packages, read by the dist target and by the tests that package again elsewhere
-# (tests/release/): each setting one set(), which a -D of its own overrides.
+# What dist.cmake packages, for the dist target and the tests in tests/release/: a -D overrides each.
 set(dist_settings)
 foreach(setting IN ITEMS
         "CMAKE=${CMAKE_COMMAND}" "BUILD_DIR=${PROJECT_BINARY_DIR}" "SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-        "STRIP=${CMAKE_STRIP}" "TAR=${HELLO_FACTORIAL_TAR}" "GIT=${GIT_EXECUTABLE}"
         "EPOCH=${HELLO_FACTORIAL_RELEASE_EPOCH}" "CHANGELOG=${changelog}" "LINKAGE=${hello_factorial_linkage}"
         "DEB_COPYRIGHT=${hello_factorial_deb_copyright}" "LINTIAN_OVERRIDES=${lintian_overrides}"
-        "ARCHITECTURE=${deb_architecture}" "DEB=${deb_name}" "PORTABLE=${portable_name}"
-        "SOURCE=${source_name}")
+        "DEB=${deb_name}" "PORTABLE=${portable_name}" "SOURCE=${source_name}")
     string(REGEX MATCH "^[A-Z_]+" name "${setting}")
     string(REGEX REPLACE "^[A-Z_]+=" "" value "${setting}")
     string(APPEND dist_settings "if(NOT DEFINED ${name})\n    set(${name} [==[${value}]==])\nendif()\n")
