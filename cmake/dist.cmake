@@ -73,6 +73,10 @@ endfunction()
 file(READ "${SOURCE_DIR}/packaging/source_commit" commit)
 string(STRIP "${commit}" commit)
 if(EXISTS "${SOURCE_DIR}/.git")
+    # The checkout's own repository, whichever one the caller's git variables name.
+    foreach(variable IN ITEMS GIT_DIR GIT_WORK_TREE GIT_INDEX_FILE GIT_OBJECT_DIRECTORY GIT_COMMON_DIR)
+        unset(ENV{${variable}})
+    endforeach()
     # The source archive is HEAD's tree, staged changes left out; the rest is built from the work tree.
     execute_process(COMMAND git -C "${SOURCE_DIR}" diff --quiet HEAD -- RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)

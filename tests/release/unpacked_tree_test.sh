@@ -15,8 +15,9 @@ mapfile -t artifacts < <(awk '{ print $2 } END { print "SHA256SUMS" }' "$build/S
 make_work_dir
 
 # released NAME STATUS WORDS [ARGUMENT...]: dist.cmake, given work/NAME/tree for the source and
-# ARGUMENTs (dist_path for the PATH), exits STATUS saying WORDS, into work/NAME/out, which holds an earlier release's artifacts
-# and staging. Failing, it leaves no SHA256SUMS and none of them; releasing, the artifacts alone.
+# ARGUMENTs (dist_path for the PATH), exits STATUS saying WORDS, into work/NAME/out, which holds an
+# earlier release's artifacts and staging. Failing, it leaves no SHA256SUMS and none of them;
+# releasing, the artifacts alone.
 released() {
     local fixture=$work/$1 out=$work/$1/out status=0 artifact
     mkdir -p -- "$out/dist/deb/usr"
@@ -140,3 +141,9 @@ for case in "${cases[@]}"; do
     (cd -- "$work/$name/tree" && eval "$change")
     released "$name" 1 'has uncommitted changes to tracked files'
 done
+# The checkout's own repository is read, not the clean one that the caller's git variables name.
+checkout clean
+checkout git_variables
+(cd -- "$work/git_variables/tree" && echo changed >>packaging/source_commit && git add -- packaging)
+GIT_DIR=$work/clean/tree/.git GIT_WORK_TREE=$work/clean/tree GIT_INDEX_FILE=$work/clean/tree/.git/index \
+    released git_variables 1 'has uncommitted changes to tracked files'
