@@ -106,27 +106,25 @@ for case in "${cases[@]}"; do
     dist_path=$work/path released "$name" 1 "the release needs what is not installed: $missing"
 done
 
-# A tool that fails stops the release, saying which. CASE|TOOL|ARGUMENT|WORDS: TOOL fails when
-# given ARGUMENT.
+# A tool that fails stops the release, saying which. CASE|TOOL|ARGUMENT|WORDS|SETTING: TOOL fails
+# when given ARGUMENT, and prints nothing.
 cases=(
     "git_archive_fails|git|archive|git archive failed to give the tree of HEAD"
     "gzip_fails|gzip|-9|tar or gzip failed to make $source_name.tar.gz"
     "dpkg_gencontrol_fails|dpkg-gencontrol|-O|dpkg-gencontrol failed"
     "dpkg_deb_fails|dpkg-deb|--build|failed: dpkg-deb"
+    "dpkg_shlibdeps_fails|dpkg-shlibdeps|-O|dpkg-shlibdeps found no dependencies|-DLINKAGE=dynamic"
 )
 for case in "${cases[@]}"; do
-    IFS='|' read -r name tool argument words <<<"$case"
+    IFS='|' read -r name tool argument words setting <<<"$case"
     checkout "$name"
     mkdir -- "$work/$name/path"
     # shellcheck disable=SC2016 # the stand-in expands them
     printf '#!/bin/sh\nfor a; do [ "$a" != %q ] || exit 1; done\nexec %q "$@"\n' \
         "$argument" "$(command -v "$tool")" >"$work/$name/path/$tool"
     chmod +x -- "$work/$name/path/$tool"
-    dist_path=$work/$name/path:$PATH released "$name" 1 "$words"
+    dist_path=$work/$name/path:$PATH released "$name" 1 "$words" ${setting:+"$setting"}
 done
-# A dynamic program that dpkg-shlibdeps finds no libraries for: the static one, called dynamic.
-checkout no_depends
-released no_depends 1 'dpkg-shlibdeps found no dependencies of the program' -DLINKAGE=dynamic
 
 # A git checkout with uncommitted changes releases nothing: its source archive, made from HEAD,
 # would not hold them. CASE|CHANGE: how the checkout differs from HEAD.
