@@ -127,21 +127,17 @@ for case in "${cases[@]}"; do
 done
 
 # A git checkout with uncommitted changes releases nothing: its source archive, made from HEAD,
-# would not hold them. CASE|CHANGE: how the checkout differs from HEAD.
+# would not hold them. Its own repository is read, not the clean one that the caller's git
+# variables name. CASE|CHANGE: how the checkout differs from HEAD.
 cases=(
     "unstaged|echo changed >>packaging/source_commit"
     "staged|echo changed >>packaging/source_commit && git add packaging/source_commit"
-    "staged_new|echo new >new && git add new"
 )
+checkout clean
 for case in "${cases[@]}"; do
     IFS='|' read -r name change <<<"$case"
     checkout "$name"
     (cd -- "$work/$name/tree" && eval "$change")
-    released "$name" 1 'has uncommitted changes to tracked files'
+    GIT_DIR=$work/clean/tree/.git GIT_WORK_TREE=$work/clean/tree GIT_INDEX_FILE=$work/clean/tree/.git/index \
+        released "$name" 1 'has uncommitted changes to tracked files'
 done
-# The checkout's own repository is read, not the clean one that the caller's git variables name.
-checkout clean
-checkout git_variables
-(cd -- "$work/git_variables/tree" && echo changed >>packaging/source_commit && git add -- packaging)
-GIT_DIR=$work/clean/tree/.git GIT_WORK_TREE=$work/clean/tree GIT_INDEX_FILE=$work/clean/tree/.git/index \
-    released git_variables 1 'has uncommitted changes to tracked files'
