@@ -1,15 +1,6 @@
 #!/usr/bin/env bash
-# Checks the release artifacts that the dist target left in BUILD_DIR, as a user or a distributor
-# meets them: SHA256SUMS holds; the Debian package passes lintian, failing on its warnings too (as
-# it fails on a package holding a timestamped gzip), has the fields dpkg would give it
-# (Installed-Size as dpkg-gencontrol counts it, and for a static program Built-Using naming the
-# C library's source) and the licences of what is linked in, and its program runs; the portable
-# archive holds exactly the installed files, with the licences; the portable and source archives'
-# entries are owned by root with modes 0644 and 0755; the source archive holds exactly the files
-# git tracks. The programs run are those shipped: extracted from the artifacts, stripped, and
-# made by this build's link (its build ID).
-# Usage: artifacts_test.sh --build=BUILD_DIR --expected-output=EXPECTED_OUTPUT. Exits 2 before the dist target has run, or when
-# lintian, dpkg-dev or git is missing.
+# Checks the release artifacts in BUILD_DIR as a user or a distributor meets them.
+# Usage: artifacts_test.sh --build=BUILD_DIR --expected-output=EXPECTED_OUTPUT
 set -euo pipefail
 tests=$(realpath -- "$(dirname -- "${BASH_SOURCE[0]}")/..")
 source_dir=$tests/..
@@ -48,8 +39,7 @@ shipped() {  # shipped PROGRAM: a program as it ships: stripped, the ELF file th
     bash "$tests/cli/cli_test.sh" --program="$1" --expected-output="$expected_output" --condition=file
 }
 
-# lint DEB: lintian's verdict on DEB, failing on warnings too, with the overrides the package
-# carries: 0 clean, 1 faulted, 2 lintian could not check it.
+# lint DEB: lintian's verdict, failing on warnings too: 0 clean, 1 faulted, 2 could not check it.
 lint() {
     local status=0
     lintian --fail-on error,warning -- "$1" || status=$?
@@ -60,11 +50,16 @@ lint() {
     esac
 }
 
-# The Debian package.
+# The Debian package: lintian's verdict, its fields and md5sums as dpkg would make them.
 lint "$build/$deb" || fail "lintian finds fault with $deb"
 field() { dpkg-deb -f "$build/$deb" "$1"; }
+[ "$deb" = "$(field Package)_$(field Version)_$(field Architecture).deb" ] ||
+    fail "$deb is not named PACKAGE_VERSION_ARCHITECTURE.deb after its fields"
 mkdir "$work/deb" "$work/debian"
 dpkg-deb -x "$build/$deb" "$work/deb"
+dpkg-deb -e "$build/$deb" "$work/debian/control_files"
+(cd "$work/deb" && find usr -type f | LC_ALL=C sort | xargs -d '\n' md5sum --) |
+    diff - "$work/debian/control_files/md5sums" || fail "$deb's md5sums does not list each file's sum"
 printf 'Source: %s\nMaintainer: m <m@example.org>\n\nPackage: %s\nArchitecture: any\nDescription: d\n d\n' \
     "$(field Package)" "$(field Package)" >"$work/debian/control"
 counted=$(cd "$work" && dpkg-gencontrol -cdebian/control -l"$source_dir/CHANGELOG" -Pdeb -fdebian/files -O |

@@ -1,14 +1,8 @@
 #!/usr/bin/env bash
-# Makes the release artifacts again from the build, by dist.cmake and the build's settings, in a
-# work directory, and checks everything in them that carries a time or a mode: the .deb's ar
-# members and the entries of its control and data archives, the entries of the portable and
-# source archives, and their gzip headers (which carry no time). Made without SOURCE_DATE_EPOCH,
-# under the umask 002, they must be dated by the newest changelog entry, to the second, as dpkg
-# reads it; made with SOURCE_DATE_EPOCH, under the umask 077, by that. Every entry is owned by
-# root, with the mode 0644 or 0755 (a directory 0755). In a tree unpacked from the source archive,
-# the source archive released is the one beside the tree, as it was made.
-# Usage: dates_test.sh --cmake=CMAKE --settings=DIST_SETTINGS --dist=DIST_CMAKE
-#            --changelog=CHANGELOG --source-dir=SOURCE_DIR
+# The artifacts made again by dist.cmake are owned by root at 0644 and 0755 and dated the release,
+# by the changelog or SOURCE_DATE_EPOCH, whatever the umask.
+# Usage: dates_test.sh --cmake=CMAKE --settings=DIST_SETTINGS --dist=DIST_CMAKE --changelog=CHANGELOG
+#            --source-dir=SOURCE_DIR
 set -euo pipefail
 # shellcheck source=shell/helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
@@ -32,15 +26,18 @@ ar_members() {
 }
 
 # entries WHAT ARCHIVE [TAR_OPTION...]: the tar ARCHIVE ("-": standard input) checked, named WHAT:
-# owner, mode and time of every entry.
+# owner, mode and time of every entry, and their order, by name in each directory.
 entries() {
-    tar -tv --full-time --utc --numeric-owner "${@:3}" -f "$2" |
-        awk -v what="$1" -v at="$(date -d "@$epoch" '+%F %T')" '
+    local listing
+    listing=$(tar -tv --full-time --utc --numeric-owner "${@:3}" -f "$2")
+    awk '{ print $NF }' <<<"$listing" | tr / '\001' | LC_ALL=C sort -c ||
+        fail "$1: the entries are not in the order of their names"
+    awk -v what="$1" -v at="$(date -d "@$epoch" '+%F %T')" '
             $1 !~ /^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x)$/ || $2 != "0/0" || $4 " " $5 != at {
                 print "FAIL: " what ": not owned by root at 0644 or 0755 and dated " at ": " $0
                 bad = 1
             }
-            END { exit bad }'
+            END { exit bad }' <<<"$listing"
 }
 
 gzip_untimed() {  # gzip_untimed FILE: the gzip header carries no time

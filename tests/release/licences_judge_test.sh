@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
-# The licences test judged on fixtures made from a dynamic program's copyright file (COPYRIGHT,
-# the project's own): it passes the file as it is, and fails, with status 1, the file with any one
-# of its paragraphs repeated, or with a second License paragraph giving a licence it gives already.
+# The licences test passes COPYRIGHT as it is and fails it with a paragraph or a licence given twice.
 # Usage: licences_judge_test.sh --copyright=COPYRIGHT
 set -euo pipefail
 tests=$(dirname "${BASH_SOURCE[0]}")/..

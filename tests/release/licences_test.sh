@@ -1,16 +1,6 @@
 #!/usr/bin/env bash
-# Checks the copyright file of an install or a package. It must be machine-readable (Debian's
-# copyright format 1.0): paragraphs of fields, one blank line apart, every other line a field's
-# continuation. A static program holds parts of the GNU C Library and of GCC's C++ runtime, so its
-# file must also carry, each licence in paragraphs of its own, whole and as this system ships it:
-#  - LGPL-2.1-or-later: a Files paragraph naming the source package that dpkg says libc.a comes
-#    from, with glibc's copyright file; and a License paragraph with the LGPL 2.1;
-#  - GPL-3-or-later with GCC-exception-3.1: a Files paragraph naming the source package of
-#    libstdc++.a and libgcc.a; and a License paragraph with the GPL 3 and the GCC Runtime Library
-#    Exception from GCC's copyright file.
-# The licence texts are whole (an install, the portable archive) or Debian's references to
-# /usr/share/common-licenses (the package). A dynamic program's file is its own licence alone. No
-# paragraph is repeated, and no two License paragraphs of their own give the same licence.
+# Checks a copyright file: machine-readable, no paragraph or licence twice, and for a static program
+# each runtime's licence whole, with the source dpkg says it comes from.
 # Usage: licences_test.sh --copyright=FILE --build=BUILD_DIR --variant=full|package
 set -euo pipefail
 # shellcheck source=shell/helpers.sh

@@ -1,82 +1,143 @@
 #!/usr/bin/env bash
-# A tree unpacked from a source archive releases that archive, lying beside it, and no other:
-# dist.cmake, with the build's settings and a fixture tree for the source, must refuse no archive
-# beside it, or one that holds another commit's packaging/source_commit, or none, making no
-# artifacts; and must release one of the tree's own commit as it is, but for a missing tool, which
-# it names with its Debian package before it makes anything.
-# Usage: unpacked_tree_test.sh --cmake=CMAKE --settings=DIST_SETTINGS --dist=DIST_CMAKE
-#            --build=BUILD_DIR. Exits 2 before the dist target has run.
+# What dist.cmake releases from fixture trees for the source, and what it refuses.
+# Usage: unpacked_tree_test.sh --cmake=CMAKE --settings=DIST_SETTINGS --dist=DIST_CMAKE --build=BUILD_DIR
 set -euo pipefail
+tests=$(dirname "${BASH_SOURCE[0]}")/..
 # shellcheck source=shell/helpers.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
+source "$tests/../shell/helpers.sh"
 declare cmake settings dist build
 named_args "cmake settings dist build" "$@"
 export LC_ALL=C
 [ -e "$build/SHA256SUMS" ] || usage_error "no release artifacts in $build: build the dist target first"
 source_name=$(release_artifact "$build/SHA256SUMS" source)
 source_name=${source_name%.tar.gz}
+mapfile -t artifacts < <(awk '{ print $2 } END { print "SHA256SUMS" }' "$build/SHA256SUMS")
 make_work_dir
 
+# released NAME STATUS WORDS [ARGUMENT...]: dist.cmake, given work/NAME/tree for the source and
+# ARGUMENTs (dist_path for the PATH), exits STATUS saying WORDS, into work/NAME/out, which holds an
+# earlier release's artifacts and staging. Failing, it leaves no SHA256SUMS and none of them;
+# releasing, the artifacts alone.
+released() {
+    local fixture=$work/$1 out=$work/$1/out status=0 artifact
+    mkdir -p -- "$out/dist/deb/usr"
+    for artifact in "${artifacts[@]}" dist/deb/usr/stale; do
+        echo stale >"$out/$artifact"
+    done
+    PATH=${dist_path:-$PATH} "$cmake" -DSETTINGS="$settings" -DSOURCE_DIR="$fixture/tree" \
+        -DOUT_DIR="$out" "${@:4}" -P "$dist" >"$fixture/log" 2>&1 || status=$?
+    if [ "$status" -ne "$2" ] || [[ $(unwrapped "$fixture/log") != *"$3"* ]]; then
+        cat -- "$fixture/log"
+        fail "[$1] dist.cmake exited $status, not $2 saying: $3"
+    fi
+    if [ "$2" -ne 0 ] &&
+        { [ -e "$out/SHA256SUMS" ] || (cd -- "$out" && grep -qsx stale -- "${artifacts[@]}"); }; then
+        fail "[$1] failed, yet it left SHA256SUMS or an earlier release's files"
+    fi
+    if [ "$2" -eq 0 ]; then
+        (cd -- "$out" && sha256sum --strict --quiet -c SHA256SUMS) || fail "[$1] SHA256SUMS does not hold"
+        (cd -- "$out" && find . -mindepth 1 | cut -c3- | sort) >"$fixture/left"
+        diff <(printf '%s\n' "${artifacts[@]}" | sort) "$fixture/left" ||
+            fail "[$1] left other files than the artifacts and SHA256SUMS"
+        ! dpkg-deb -c "$out/$(release_artifact "$out/SHA256SUMS" deb)" | grep -q stale ||
+            fail "[$1] packaged what an earlier release staged"
+    fi
+    if grep -qs '/dist/\(deb\|portable\)/' -- "$build/install_manifest.txt"; then
+        fail "[$1] staging replaced install_manifest.txt, which the README's uninstall reads"
+    fi
+    echo "$1: dist.cmake exited $status"
+}
+# checkout NAME: work/NAME/tree, a git checkout of one commit.
+checkout() {
+    local tree=$work/$1/tree
+    mkdir -p -- "$tree/packaging"
+    echo "$tree_commit" >"$tree/packaging/source_commit"
+    git -C "$tree" init -q
+    git -C "$tree" add -A
+    git -C "$tree" -c user.name=t -c user.email=t@localhost commit -q -m fixture
+}
+
+# A tree unpacked from a source archive releases that archive, lying beside it, and no other.
+# CASE|ARCHIVED_COMMIT|STATUS|WORDS: what the archive beside the tree holds ("none": no
+# source_commit; "absent": there is no archive; "unpacked_from_none": neither is the tree).
 tree_commit=0123456789abcdef0123456789abcdef01234567
 other_commit=89abcdef0123456789abcdef0123456789abcdef
-# CASE ARCHIVED_COMMIT STATUS [SETTING]: what the archive beside the tree holds ("none": no
-# source_commit; "absent": there is no archive), how dist.cmake must end, and a setting given it.
 cases=(
-    "no_archive absent 1"
-    "another_commit $other_commit 1"
-    "no_commit none 1"
-    "its_commit $tree_commit 0"
-    "no_tar $tree_commit 1 -DTAR=no-such-tar"
+    "no_archive|absent|1|is unpacked from the source archive of commit $tree_commit: put that archive at"
+    "another_commit|$other_commit|1|is not the source archive of commit $tree_commit"
+    "no_commit|none|1|is not the source archive of commit $tree_commit"
+    "not_unpacked|unpacked_from_none|1|is neither a git checkout nor unpacked from a source archive"
+    "its_commit|$tree_commit|0|release artifacts in"
 )
 for case in "${cases[@]}"; do
-    read -r name archived wanted setting <<<"$case"
+    IFS='|' read -r name archived wanted words <<<"$case"
     fixture=$work/$name
-    mkdir -p -- "$fixture/tree/packaging" "$fixture/archive/$source_name/packaging" "$fixture/out"
+    mkdir -p -- "$fixture/tree/packaging" "$fixture/archive/$source_name/packaging"
     echo "$tree_commit" >"$fixture/tree/packaging/source_commit"
     case $archived in
     none | absent) ;;
+    unpacked_from_none) cp -- "$tests/../packaging/source_commit" "$fixture/tree/packaging/" ;;
     *) echo "$archived" >"$fixture/archive/$source_name/packaging/source_commit" ;;
     esac
     [ "$archived" = absent ] ||
         tar -czf "$fixture/$source_name.tar.gz" -C "$fixture/archive" -- "$source_name"
-    status=0
-    "$cmake" -DSETTINGS="$settings" -DSOURCE_DIR="$fixture/tree" -DOUT_DIR="$fixture/out" ${setting:+"$setting"} \
-        -P "$dist" >"$fixture/log" 2>&1 || status=$?
-    if [ "$status" -ne "$wanted" ]; then
-        cat -- "$fixture/log"
-        fail "[$name] dist.cmake exited $status, not $wanted"
-    fi
-    if [ "$wanted" -ne 0 ] && [ -n "$(find "$fixture/out" -type f)" ]; then
-        fail "[$name] refused, yet it made artifacts:"$'\n'"$(find "$fixture/out" -type f)"
-    fi
-    if [ "$name" = no_tar ] &&
-        [[ $(unwrapped "$fixture/log") != *'the release needs no-such-tar, which is not installed'* ]]; then
-        cat -- "$fixture/log"
-        fail "[$name] dist.cmake did not name the missing tool"
-    fi
+    released "$name" "$wanted" "$words"
     if [ "$wanted" -eq 0 ]; then
         cmp -- "$fixture/$source_name.tar.gz" "$fixture/out/$source_name.tar.gz" ||
             fail "[$name] the source archive released is not the one beside the tree"
-        grep -qF -- " $source_name.tar.gz" "$fixture/out/SHA256SUMS" ||
-            fail "[$name] SHA256SUMS does not list $source_name.tar.gz"
     fi
-    echo "$name: dist.cmake exited $status"
 done
 
-# A git checkout with uncommitted changes to tracked files releases nothing: its source archive,
-# made from HEAD, would not hold them.
-fixture=$work/uncommitted
-mkdir -p -- "$fixture/tree/packaging" "$fixture/out"
-echo "$tree_commit" >"$fixture/tree/packaging/source_commit"
-git -C "$fixture/tree" init -q
-git -C "$fixture/tree" add -A
-git -C "$fixture/tree" -c user.name=t -c user.email=t@localhost commit -q -m fixture
-echo changed >>"$fixture/tree/packaging/source_commit"
-if "$cmake" -DSETTINGS="$settings" -DSOURCE_DIR="$fixture/tree" -DOUT_DIR="$fixture/out" -P "$dist" \
-    >"$fixture/log" 2>&1; then
-    fail "[uncommitted] dist.cmake released a checkout with uncommitted changes"
-fi
-[[ $(unwrapped "$fixture/log") == *'has uncommitted changes to tracked files'* ]] ||
-    { cat -- "$fixture/log"; fail "[uncommitted] dist.cmake did not say why it refused"; }
-[ -z "$(find "$fixture/out" -type f)" ] || fail "[uncommitted] refused, yet it made artifacts"
-echo "uncommitted: refused"
+# Missing tools are named in one line, each with its Debian package, git only for a checkout.
+# CASE|MISSING: a PATH without dpkg-deb, strip and git.
+named='dpkg-deb (Debian package dpkg), strip (Debian package binutils)'
+cases=(
+    "unpacked_no_tools|$named "
+    "checkout_no_tools|$named, git (Debian package git) "
+)
+mkdir -- "$work/path"
+for tool in dpkg-gencontrol tar gzip; do
+    ln -s -- "$(command -v "$tool")" "$work/path/$tool"
+done
+for case in "${cases[@]}"; do
+    IFS='|' read -r name missing <<<"$case"
+    mkdir -p -- "$work/$name/tree"
+    [[ $name != checkout_* ]] || mkdir -- "$work/$name/tree/.git"
+    dist_path=$work/path released "$name" 1 "the release needs what is not installed: $missing"
+done
+
+# A tool that fails stops the release, saying which. CASE|TOOL|ARGUMENT|WORDS|SETTING: TOOL fails
+# when given ARGUMENT, and prints nothing.
+cases=(
+    "git_archive_fails|git|archive|git archive failed to give the tree of HEAD"
+    "gzip_fails|gzip|-9|tar or gzip failed to make $source_name.tar.gz"
+    "dpkg_gencontrol_fails|dpkg-gencontrol|-O|dpkg-gencontrol failed"
+    "dpkg_deb_fails|dpkg-deb|--build|failed: dpkg-deb"
+    "dpkg_shlibdeps_fails|dpkg-shlibdeps|-O|dpkg-shlibdeps found no dependencies|-DLINKAGE=dynamic"
+)
+for case in "${cases[@]}"; do
+    IFS='|' read -r name tool argument words setting <<<"$case"
+    checkout "$name"
+    mkdir -- "$work/$name/path"
+    # shellcheck disable=SC2016 # the stand-in expands them
+    printf '#!/bin/sh\nfor a; do [ "$a" != %q ] || exit 1; done\nexec %q "$@"\n' \
+        "$argument" "$(command -v "$tool")" >"$work/$name/path/$tool"
+    chmod +x -- "$work/$name/path/$tool"
+    dist_path=$work/$name/path:$PATH released "$name" 1 "$words" ${setting:+"$setting"}
+done
+
+# A git checkout with uncommitted changes releases nothing: its source archive, made from HEAD,
+# would not hold them. Its own repository is read, not the clean one that the caller's git
+# variables name. CASE|CHANGE: how the checkout differs from HEAD.
+cases=(
+    "unstaged|echo changed >>packaging/source_commit"
+    "staged|echo changed >>packaging/source_commit && git add packaging/source_commit"
+)
+checkout clean
+for case in "${cases[@]}"; do
+    IFS='|' read -r name change <<<"$case"
+    checkout "$name"
+    (cd -- "$work/$name/tree" && eval "$change")
+    GIT_DIR=$work/clean/tree/.git GIT_WORK_TREE=$work/clean/tree GIT_INDEX_FILE=$work/clean/tree/.git/index \
+        released "$name" 1 'has uncommitted changes to tracked files'
+done

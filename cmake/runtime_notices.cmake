@@ -1,39 +1,27 @@
-# What a static build copies into the program, said where a packager and a distributor look: the
-# GNU C Library and GCC's C++ runtime (libstdc++, libgcc) are linked in, so their licences travel
-# with it and, in the Debian package, Built-Using names the glibc source it was built from. The
-# source packages and versions are dpkg's answer for the libraries this compiler links, read when
-# the build is configured. Included from packaging.cmake for a static build; sets
-#   hello_factorial_copyright           the copyright file to install: the program's own notice,
-#                                       then each runtime's, with the full licence texts
-#   hello_factorial_deb_copyright       the same for the Debian package, where the licence texts are
-#                                       in /usr/share/common-licenses
-#   hello_factorial_built_using         the Built-Using field, or empty where dpkg does not know
+# The licences and Built-Using of the C library and C++ runtime that a static build links in.
+# Usage: include() it from packaging.cmake; sets hello_factorial_copyright (the install's file, with
+# the licence texts), hello_factorial_deb_copyright (the package's) and hello_factorial_built_using.
 set(hello_factorial_built_using)
 
-# source_of(LIBRARY VAR): "SOURCE VERSION" of the Debian package holding the library LIBRARY that
-# the compiler links, or empty.
+# source_of(LIBRARY VAR): "SOURCE VERSION" of the Debian package of the compiler's LIBRARY, or empty.
 function(source_of library var)
     set(${var} "" PARENT_SCOPE)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
-        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0 OR NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
-        return()
-    endif()
+        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
     file(REAL_PATH "${path}" path)
-    execute_process(COMMAND dpkg-query -S "${path}" OUTPUT_VARIABLE owner RESULT_VARIABLE rc ERROR_QUIET)
-    if(NOT rc EQUAL 0 OR NOT owner MATCHES "^([^:, ]+(:[a-z0-9]+)?): ")
+    execute_process(COMMAND dpkg-query -S "${path}" OUTPUT_VARIABLE owner ERROR_QUIET)
+    if(NOT owner MATCHES "^([^:, ]+(:[a-z0-9]+)?): ")
         return()
     endif()
     execute_process(COMMAND dpkg-query -W "-f=\${source:Package} \${source:Version}" "${CMAKE_MATCH_1}"
-        OUTPUT_VARIABLE source RESULT_VARIABLE rc ERROR_QUIET)
-    if(rc EQUAL 0 AND source MATCHES "^[a-z0-9.+-]+ [^ ]+$")
+        OUTPUT_VARIABLE source ERROR_QUIET)
+    if(source MATCHES "^[a-z0-9.+-]+ [^ ]+$")
         set(${var} "${source}" PARENT_SCOPE)
     endif()
 endfunction()
 
-# dep5_text(FILE VAR [FROM [TO]]): FILE's text, from the line that is FROM to the line that ends
-# with TO, as the continuation lines of a copyright field: each indented, blank ones as " .". Read
-# whole, not as a CMake list, which would split lines at semicolons and join them within brackets.
+# dep5_text(FILE VAR [FROM TO]): FILE's text, from the line FROM to the line ending in TO, as the
+# continuation lines of a copyright field. Read whole: a CMake list would split lines at semicolons.
 function(dep5_text file var)
     file(READ "${file}" text)
     if(ARGC GREATER 2)
@@ -55,10 +43,7 @@ function(dep5_text file var)
     endif()
     string(REGEX REPLACE "\n$" "" text "${text}")
     string(REPLACE "\n" "\n " text "\n${text}")
-    # Twice: a match takes the line end that the next blank line starts with.
-    foreach(pass 1 2)
-        string(REGEX REPLACE "\n [ \t]*(\n|$)" "\n .\\1" text "${text}")
-    endforeach()
+    string(REGEX REPLACE "\n [ \t]*(\n|$)" "\n .\\1" text "${text}")
     set(${var} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -66,10 +51,6 @@ source_of(libc.a glibc)
 source_of(libstdc++.a gcc)
 if(glibc MATCHES "^([^ ]+) (.+)$")
     set(hello_factorial_built_using "${CMAKE_MATCH_1} (= ${CMAKE_MATCH_2})")
-endif()
-if(NOT glibc OR NOT gcc)
-    message(STATUS "hello-factorial: dpkg does not know the C library or the C++ runtime linked in; "
-        "the copyright file names them without their source")
 endif()
 foreach(runtime IN ITEMS glibc gcc)
     if(${runtime} MATCHES "^([^ ]+) (.+)$")
@@ -88,17 +69,9 @@ endif()
 file(GLOB gcc_copyright /usr/share/doc/gcc-*-base/copyright)
 list(SORT gcc_copyright COMPARE NATURAL ORDER DESCENDING)
 list(GET gcc_copyright 0 gcc_copyright)
-set(exception "")
-if(gcc_copyright)
-    dep5_text(${gcc_copyright} exception
-        "GCC RUNTIME LIBRARY EXCEPTION" "requirements of the license of GCC.")
-endif()
-if(exception STREQUAL "")
-    message(FATAL_ERROR "hello-factorial: a static build needs the GCC Runtime Library Exception's "
-        "text, from GCC's copyright file (Debian package gcc-N-base)")
-endif()
+dep5_text(${gcc_copyright} exception "GCC RUNTIME LIBRARY EXCEPTION" "requirements of the license of GCC.")
 
-file(READ ${CMAKE_CURRENT_LIST_DIR}/copyright own)
+file(READ ${PROJECT_SOURCE_DIR}/packaging/copyright own)
 set(runtime "
 Files: */bin/hello-factorial
 Copyright: 1991-2025 Free Software Foundation, Inc., and the other authors of the GNU C Library
