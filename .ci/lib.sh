@@ -28,7 +28,7 @@ run_ci() {
     if [ $# -eq 0 ]; then run_in_roots "${releases[@]}"; else run_gates "${gates[@]}"; fi
 }
 
-# run_traps: every way the run ends says why; a signal ends what it runs first (stop_child).
+# run_traps: every way the run ends says why; a signal first ends the group it runs (in_group).
 run_traps() {
     trap 'on_signal INT 130' INT
     trap 'on_signal TERM 143' TERM
@@ -36,44 +36,25 @@ run_traps() {
     trap 'echo ".ci/run: stopped: $BASH_COMMAND exited $?" >&2' ERR
 }
 on_signal() {
-    trap '' INT TERM HUP
-    trap - ERR
-    stop_child
+    [ -z "${child:-}" ] || kill -KILL -- "-$child" 2>/dev/null || true
     echo ".ci/run: ended by SIG$1${running:+ during $running}, which was stopped" >&2
     exit "$2"
 }
 
 # in_group LIMIT COMMAND...: COMMAND, within LIMIT seconds, as a process group of its own (as
 # timeout makes it) in the background, so that a signal to the run is taken at once; child is its
-# PID while it runs, and run_dir/group names it for the reaper (make_run_dir). Returns its status:
-# 124 where it ran past LIMIT. Where the run is killed by SIGKILL, timeout and COMMAND die with it.
+# PID while it runs, and run_dir/group names it for the reaper (make_run_dir). Returns its status,
+# 124 where it ran past LIMIT, once nothing of the group is left.
 in_group() {
     local status=0
-    setpriv --pdeathsig KILL timeout -k 10 "$1" setpriv --pdeathsig KILL "${@:2}" 9>&- &
+    timeout -k 10 "$1" "${@:2}" 9>&- &
     child=$!
     echo "$child" >"$run_dir/group"
     wait "$child" || status=$?
+    kill -KILL -- "-$child" 2>/dev/null || true
     rm -f -- "$run_dir/group"
     child=
     return "$status"
-}
-# stop_child: the running group gets SIGTERM, which timeout passes on, and then, after five seconds
-# at most, SIGKILL, as do any of its processes still left.
-stop_child() {
-    local tries=0
-    [ -n "${child:-}" ] || return 0
-    kill -TERM -- "$child" 2>/dev/null || true
-    while alive "$child" && [ $((tries += 1)) -le 50 ]; do sleep 0.1; done
-    kill -KILL -- "-$child" 2>/dev/null || true
-    wait "$child" 2>/dev/null || true
-}
-
-# alive PID: the process PID runs, and has not merely ended unreaped (a zombie).
-alive() {
-    local stat
-    stat=$(cat -- "/proc/$1/stat" 2>/dev/null) || return 1
-    stat=${stat##*) }
-    [ "${stat%% *}" != Z ]
 }
 
 # The table of gates, .ci/gates.txt: gate_names lists them; gate_field GATE N prints field N of
@@ -81,7 +62,7 @@ alive() {
 # where there is no such gate.
 gate_names() { awk '!/^#/ && NF { print $1 }' "$ci_dir/gates.txt"; }
 gate_field() {
-    awk -v gate="$1" -v n="$2" '!/^#/ && $1 == gate {
+    awk -v gate="$1" -v n="$2" '$1 == gate {
             found = 1; if (n < 4) print $n; else { sub(/^[^ ]+ +[^ ]+ +[^ ]+ +/, ""); print } }
         END { exit !found }' "$ci_dir/gates.txt"
 }
@@ -120,7 +101,7 @@ check_gates() {
 # process of its own, the reaper, waits for the lock the run holds; once the run has ended, however
 # it ended, it kills the group that was running (in_group) and removes the directory.
 make_run_dir() {
-    run_dir=$(mktemp -d) || usage_error "cannot make a directory in /tmp"
+    run_dir=$(mktemp -d) || usage_error "cannot make a directory in ${TMPDIR:-/tmp}"
     exec 9>"$run_dir/lock"
     flock 9
     # shellcheck disable=SC2016 # the reaper's shell expands its own

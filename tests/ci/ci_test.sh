@@ -15,9 +15,21 @@ export LC_ALL=C
 source "$source/.ci/lib.sh"
 w=$(printf '%q' "$work")
 
+# alive PID: the process PID runs, and has not merely ended unreaped (a zombie).
+alive() {
+    local stat
+    stat=$(cat -- "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
+}
+
 # Interrupted, the test stops the fixture's run it started, which runs in a group of its own.
-fixture=
-stop_fixture() { [ -z "$fixture" ] || kill -KILL -- "-$fixture" "$fixture" 2>/dev/null || true; }
+fixture='' stubborn=''
+# shellcheck disable=SC2317 # at_exit calls it
+stop_fixture() {
+    local pid
+    for pid in $fixture $stubborn; do kill -KILL -- "-$pid" "$pid" 2>/dev/null || true; done
+}
 at_exit stop_fixture
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -28,14 +40,17 @@ checkout=$work/checkout
 mkdir -p -- "$checkout/.ci/gates" "$checkout/shell" "$checkout/packaging"
 cp -- "$source/.ci/run" "$source/.ci/lib.sh" "$source/.ci/workflow_steps.cmake" "$checkout/.ci/"
 cp -- "$source/shell/helpers.sh" "$checkout/shell/"
-printf 'git git\nno-such-tool no-such-package\n' >"$checkout/packaging/tools.txt"
+printf '%s\n' "git git" "mmdebstrap mmdebstrap" "no-such-tool no-such-package" \
+    >"$checkout/packaging/tools.txt"
 printf '%s\n' "# stand-ins" \
     "passes   -  60  a gate that passes" \
     "says     -  60  a gate that fails, saying why" \
     "breaks   -  60  a gate whose command fails unguarded" \
     "lacks    -  60  a gate whose tool is missing" \
+    "exits    -  60  a gate that exits 3" "" \
     "sees     -  60  a gate that prints the tree it tests and its environment" \
-    "slow     -  2   a gate that runs past its time limit" \
+    "slow     -  2   a gate that runs past its time limit, leaving a process that ignores SIGTERM" \
+    "stubborn -  1   a gate that ignores SIGTERM past its time limit" \
     "lingers  -  60  a gate that leaves processes running, one of which ignores SIGTERM" \
     "unadded  -  60  a gate whose file git does not track" \
     "rooted   root 60  a gate that needs root" >"$checkout/.ci/gates.txt"
@@ -46,9 +61,12 @@ gate passes 'echo "checked"'
 gate says 'echo "checked"; die "the thing is wrong"'
 gate breaks 'echo "checked"; sh -c "exit 123"; echo "went on"'
 gate lacks 'require_tool no-such-tool; echo "went on"'
+gate exits 'exit 3'
 gate sees "cat tracked; [ ! -e untracked ] || echo 'sees untracked'
-    env >$w/env; echo \"\$run_dir\" >$w/run_dir"
-gate slow "sleep 30 & echo \"\$!\" >$w/slow.pids; wait"
+    echo \"parent \$(git log -1 --format=%P)\"; env >$w/env; echo \"\$run_dir\" >$w/run_dir"
+gate slow "sleep 30 & echo \"\$!\" >$w/slow.pids
+    bash -c 'trap \"\" TERM; sleep 30' & echo \"\$!\" >>$w/slow.pids; wait"
+gate stubborn "trap '' TERM; touch $w/stubborn.started; sleep 30"
 gate lingers "echo \"\$PPID \$\$\" >$w/lingers.group; echo \"\$run_dir\" >$w/lingers.run_dir
     sleep 300 & echo \"\$!\" >$w/lingers.pids
     bash -c 'trap \"\" TERM; sleep 300' & echo \"\$!\" >>$w/lingers.pids; wait"
@@ -96,33 +114,46 @@ gone() {
     note_failure "$1: the run's directory outlived it: $2"
 }
 
+# A gate that ignores SIGTERM past its time limit is killed 10 s later; it runs beside the rest.
+(cd -- "$checkout" && exec timeout 60 bash .ci/run stubborn) >"$work/stubborn.out" 2>&1 </dev/null &
+stubborn=$!
+for _ in $(seq 300); do [ ! -e "$work/stubborn.started" ] || break; sleep 0.1; done
+
 # The verdict: each failing gate ends with one line naming it and what failed, the run goes on,
 # and its last line names those that failed.
-ci 1 "a run with failing gates" passes says breaks lacks passes
-said "a run with failing gates" ".ci/run: gate says: the thing is wrong" \
-    ".ci/run: gate breaks: failed: sh -c \"exit 123\" exited 123" \
-    ".ci/run: gate lacks: missing no-such-tool (Debian package no-such-package)"
-last "a run with failing gates" ".ci/run: failed: says breaks lacks (3 of 5 gates)"
-[ "$(grep -c '^\.ci/run: ' -- "$work/out")" -eq 4 ] || note_failure "other closing lines than four"
+ci 1 "a run with failing gates" passes says breaks lacks exits passes
+said "a run with failing gates" "== gate says: a gate that fails, saying why" \
+    ".ci/run: gate says: the thing is wrong" ".ci/run: gate breaks: failed: sh -c \"exit 123\" exited 123" \
+    ".ci/run: gate lacks: missing no-such-tool (Debian package no-such-package)" \
+    ".ci/run: gate exits: ended with status 3"
+last "a run with failing gates" ".ci/run: failed: says breaks lacks exits (4 of 6 gates)"
+[ "$(grep -c '^\.ci/run: ' -- "$work/out")" -eq 5 ] || note_failure "other closing lines than five"
 ! grep -q 'went on' -- "$work/out" || note_failure "a gate went on after a command failed"
 ci 0 "a run whose gates pass" passes passes
 last "a run whose gates pass" ".ci/run: passed: passes passes"
+ci 0 "the list of gates" --list
+said "the list of gates" "passes           a gate that passes" \
+    "rooted           a gate that needs root [root]"
 
 # Nothing of the caller's environment reaches a gate, nor steers git to another repository.
 other=$work/other
 git init -q -- "$other"
 objects "$other" >"$work/other.before"
 through=(env CXX=clang++ CXXFLAGS=-O0 LANG=tr_TR.UTF-8 "GIT_DIR=$other/.git" "GIT_WORK_TREE=$other"
-    "TMPDIR=$work")
+    "TMPDIR=$work" "PATH=$work:$PATH" ci_started_clean=1 SUDO_UID=12345)
 ci 0 "a run in a hostile environment" sees
 through=()
 said "a run in a hostile environment" "== every gate tests HEAD, $head" "committed"
-if grep -E '^(CXX|CXXFLAGS|LANG|GIT_[A-Z_]*)=' -- "$work/env" || grep -qx "TMPDIR=$work" -- "$work/env" ||
-    ! grep -qx 'LC_ALL=C' -- "$work/env" || ! grep -qx 'CI=true' -- "$work/env"; then
+run_dir=$(cat -- "$work/run_dir")
+if grep -E '^(CXX|CXXFLAGS|LANG|GIT_[A-Z_]*|ci_started_clean)=' -- "$work/env"; then
     note_failure "a gate saw the caller's environment"
 fi
+for line in PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C CI=true SUDO_UID=12345 "HOME=$run_dir/home" \
+    "TMPDIR=$run_dir/tmp"; do
+    grep -qxF -- "$line" "$work/env" || note_failure "a gate's environment lacks $line"
+done
 objects "$other" | diff -- "$work/other.before" - || note_failure "the run wrote into GIT_DIR's repository"
-gone "a run that passed" "$(cat -- "$work/run_dir")"
+gone "a run that passed" "$run_dir"
 
 # The tree: HEAD while tracked files are as committed, even with the index out of date; else the
 # work tree's tracked files, as it says. Untracked files are named, not ignored ones, and no gate
@@ -144,8 +175,8 @@ fi
 ci 0 "a run with changes, in a read-only checkout" sees
 through=()
 chmod -R u+w -- "$checkout"
-said "a run with changes" "changed" "== left out, as git does not track them (git add them to test them):" \
-    "   untracked"
+said "a run with changes" "changed" "parent $head" \
+    "== left out, as git does not track them (git add them to test them):" "   untracked"
 grep -q '^== uncommitted changes to tracked files: every gate tests the work tree' -- "$work/out" ||
     note_failure "a run with changes did not say that it tests the work tree"
 ! grep -q 'sees untracked\|   ignored' -- "$work/out" || note_failure "an untracked or ignored file was seen"
@@ -176,6 +207,11 @@ last "an empty gate table" ".ci/run: no gate to list: $checkout/.ci/gates.txt li
 ci 1 "a run of an empty gate table"
 last "a run of an empty gate table" ".ci/run: no gate to run: $checkout/.ci/gates.txt lists none"
 cp -- "$work/gates.txt" "$checkout/.ci/gates.txt"
+mv -- "$checkout/.git/index" "$work/index"
+ci 1 "a checkout without an index" passes
+grep -q '^\.ci/run: stopped: cp -- .* exited 1$' -- "$work/out" ||
+    { cat -- "$work/out"; note_failure "a command of the run that failed unguarded was not named"; }
+mv -- "$work/index" "$checkout/.git/index"
 mv -- "$checkout/.git" "$work/git"
 echo "gitdir: /nonexistent" >"$checkout/.git"
 ci 1 "a checkout git cannot read" passes
@@ -187,7 +223,9 @@ mv -- "$work/git" "$checkout/.git"
 ci 1 "a gate past its time limit" slow passes
 said "a gate past its time limit" ".ci/run: gate slow: ran past its time limit of 2 s, and was stopped"
 last "a gate past its time limit" ".ci/run: failed: slow (1 of 2 gates)"
-if alive "$(cat -- "$work/slow.pids")"; then note_failure "the slow gate's sleep outlived it"; fi
+while read -r pid; do
+    if alive "$pid"; then note_failure "a process of the slow gate outlived it"; kill -KILL "$pid"; fi
+done <"$work/slow.pids"
 
 any_alive() {  # any_alive PID...: one of the processes runs
     local pid
@@ -195,8 +233,8 @@ any_alive() {  # any_alive PID...: one of the processes runs
     return 1
 }
 # lingering WHAT [SIGNAL]: .ci/run lingers passes, started in the background (with job control, so
-# that it takes SIGINT), gets SIGNAL, or else SIGKILL, once the gate's processes run. Within seconds
-# the run has ended, and with it every process of the gate and the run's directory.
+# that it takes SIGINT), gets SIGNAL, or else SIGKILL, once the gate's processes run. The run ends
+# within seconds, and with it every process of the gate; the run's directory is gone soon after.
 lingering() {
     local pid pids status=0
     rm -f -- "$work/lingers.pids" "$work/lingers.group"
@@ -210,12 +248,17 @@ lingering() {
     done
     kill -s "${2:-KILL}" "$fixture"
     for _ in $(seq 200); do alive "$fixture" || break; sleep 0.1; done 2>/dev/null
-    if alive "$fixture"; then note_failure "$1: the run was still going 20 s later"; fi
-    stop_fixture
+    if alive "$fixture"; then
+        note_failure "$1: the run was still going 20 s later"
+        kill -KILL "$fixture"
+    fi
     { wait "$fixture"; } 2>/dev/null || status=$?
     fixture=
     read -r -a pids <<<"$(cat -- "$work/lingers.group" "$work/lingers.pids" | paste -sd ' ')"
-    for _ in $(seq 50); do any_alive "${pids[@]}" || break; sleep 0.1; done
+    # A signal the run takes ends them before the run ends; after SIGKILL the reaper does.
+    if [ -z "${2:-}" ]; then
+        for _ in $(seq 50); do any_alive "${pids[@]}" || break; sleep 0.1; done
+    fi
     for pid in "${pids[@]}"; do
         if alive "$pid"; then
             kill -KILL "$pid"
@@ -235,6 +278,13 @@ done
 # SIGKILL, which no program can take: the reaper ends the gate and removes the run's directory.
 lingering "SIGKILL" || true
 
+status=0
+wait "$stubborn" || status=$?
+stubborn=
+[ "$status" -eq 1 ] || note_failure "a gate that ignores SIGTERM: the run exited $status, not 1"
+grep -qxF ".ci/run: gate stubborn: ended with status 137" -- "$work/stubborn.out" ||
+    { cat -- "$work/stubborn.out"; note_failure "a gate that ignores SIGTERM was not killed"; }
+
 # A whole run, on stand-ins for mmdebstrap, unshare, timeout and id, which log how they are called.
 # It enters each root, one at a time, in a namespace of its own, and fails naming each release that
 # failed; as another user than root, or where unshare cannot make a mount namespace, it is refused.
@@ -246,7 +296,7 @@ cat >"$work/bin/unshare" <<EOF
 #!/bin/sh
 echo "unshare \$*" >>$w/calls
 case \$* in
-"--mount true") exec test -z "\${STAND_IN_NO_NAMESPACE:-}" ;;
+"--mount true") [ -z "\${STAND_IN_NO_NAMESPACE:-}" ]; exit ;;
 *mmdebstrap*) while [ "\${1#--}" != "\$1" ]; do shift; done; exec "\$@" ;;
 *"root-\${STAND_IN_FAILS:-} "*) exit 1 ;;
 esac
@@ -256,7 +306,7 @@ cat >"$work/bin/mmdebstrap" <<EOF
 for root in "\${3%/*}"/root-*; do [ "\$root" = "\$3" ] || ! [ -d "\$root" ] || exit 3; done
 [ "\$2" != "\${STAND_IN_NO_ARCHIVE:-}" ] || exit 1
 [ "\$2" != "\${STAND_IN_SLOW:-}" ] || { echo "\$\$" >$w/mmdebstrap.pid; exec sleep 300; }
-mkdir -p "\$3/etc/apt/apt.conf.d"
+[ "\$2" = "\${STAND_IN_EMPTY:-}" ] || mkdir -p "\$3/etc/apt/apt.conf.d"
 EOF
 chmod +x -- "$work/bin/"*
 printf 'sudo apt-get update && sudo apt-get install a \\\n    b\n' >"$checkout/CONTRIBUTING.md"
@@ -291,10 +341,10 @@ whole 0 "a whole run"
 last "a whole run" ".ci/run: every gate passed in a fresh root of: bookworm trixie"
 said "a whole run" "bookworm, as root: apt-get update && apt-get install a b " \
     "trixie, as root: apt-get update && apt-get install a b "
-# Each gate's time limit (482 s in all), and 1800 s for the package line.
-called "a whole run" "timeout -k 10 1800 setpriv --pdeathsig KILL unshare --mount --pid --fork" \
+# Each gate's time limit (543 s in all), and 1800 s for the package line.
+called "a whole run" "timeout -k 10 1800 unshare --mount --pid --fork --kill-child sh -c exec mmdebstrap" \
     "unshare --mount --pid --fork --kill-child sh -c exec mmdebstrap --variant=minbase" \
-    "timeout -k 10 2282 setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child sh -c mount --bind"
+    "timeout -k 10 2343 unshare --mount --pid --fork --kill-child sh -c mount --bind"
 [ "$(grep -c '^unshare --mount --pid --fork --kill-child sh -c mount --bind' -- "$work/calls")" -eq 2 ] ||
     note_failure "a whole run did not enter two roots, each in a namespace of its own"
 whole 1 "a whole run, one root failing inside" STAND_IN_FAILS=bookworm
@@ -312,6 +362,19 @@ last "a whole run, not as root" ".ci/run: a whole run makes a fresh root of each
 whole 1 "a gate that needs root, not as root" STAND_IN_UID=1000 -- rooted passes
 last "a gate that needs root, not as root" ".ci/run: these gates need root: rooted"
 whole 0 "a gate that needs root, as root" -- rooted
+whole 0 "named gates with no mount namespace" STAND_IN_NO_NAMESPACE=1 -- passes
+whole 2 "a run with no room for its directory" TMPDIR=/nonexistent -- passes
+last "a run with no room for its directory" ".ci/run: cannot make a directory in /nonexistent"
+whole 1 "a whole run, one root not set up" STAND_IN_EMPTY=bookworm
+said "a whole run, one root not set up" ".ci/run: bookworm: cannot set up the root"
+last "a whole run, one root not set up" ".ci/run: failed in the fresh root of: bookworm"
+# Without mmdebstrap: PATH holds only what the run needs before it looks for mmdebstrap.
+mkdir -- "$work/lean"
+for tool in awk bash cat cp dirname flock git id mkdir mktemp realpath rm sed setsid sh unshare; do
+    ln -s -- "$(PATH=$work/bin:$PATH command -v "$tool")" "$work/lean/"
+done
+whole 2 "a whole run without mmdebstrap" PATH="$work/lean"
+last "a whole run without mmdebstrap" ".ci/run: missing mmdebstrap (Debian package mmdebstrap)"
 for case in "a whole run" "a gate that needs root"; do
     if [ "$case" = "a whole run" ]; then set --; else set -- rooted; fi
     whole 1 "$case, with no mount namespace" STAND_IN_NO_NAMESPACE=1 -- "$@"
@@ -335,11 +398,11 @@ if alive "$(cat -- "$work/mmdebstrap.pid")"; then note_failure "mmdebstrap outli
     gate_dir=$work
     for tool in cmake ctest; do
         # The stand-ins log each call, and pass cmake's scripts (-P) to cmake.
-        printf '#!/bin/sh\nfor a; do case $a in -P) exec %q "$@";; esac; done\necho "%s $*" >>%q\n%s\n' \
-            "$(command -v cmake)" "$tool" "$work/calls" \
+        printf '#!/bin/sh\nfor a; do case $a in -P) exec %q "$@";; esac; done\necho "%s $*%s" >>%q\n%s\n' \
+            "$(command -v cmake)" "$tool" '${SOURCE_DATE_EPOCH:+ at $SOURCE_DATE_EPOCH}' "$work/calls" \
             'case " $* " in *" $FAIL_PRESET "*) printf "%s\n" "The following tests FAILED:" \
                 "  3 - unit.one (Failed)" " 12 - cli.two (Timeout)" "Errors while running CTest"
-                exit 8;; esac' \
+                exit 8;; esac; echo "100% tests passed, 0 tests failed out of 3"' \
             >"$work/wbin/$tool"
         chmod +x -- "$work/wbin/$tool"
     done
@@ -348,7 +411,9 @@ if alive "$(cat -- "$work/mmdebstrap.pid")"; then note_failure "mmdebstrap outli
   { "name": "other", "steps": [{ "type": "configure", "name": "other" }] },
   { "name": "w", "steps": [{ "type": "configure", "name": "c" }, { "type": "build", "name": "b" },
     { "type": "test", "name": "t" }, { "type": "build", "name": "b2" },
-    { "type": "test", "name": "t2" }] } ] }
+    { "type": "test", "name": "t2" }] },
+  { "name": "odd", "steps": [{ "type": "package", "name": "p" }] },
+  { "name": "release", "steps": [{ "type": "build", "name": "r" }] } ] }
 JSON
     run_workflow() {  # run_workflow WORKFLOW FAIL_PRESET: WORKFLOW, the preset FAIL_PRESET failing
         : >"$work/calls"
@@ -366,7 +431,15 @@ JSON
         [ "$(tail -n 1 -- "$work/calls")" = "$command" ] ||
             note_failure "the workflow w went on after its step $preset failed"
     done
+    said "a test step failing" "The following tests FAILED:"
     last "a test step failing" "w workflow, test preset t: failed: unit.one cli.two"
+    run_workflow w none
+    said "a workflow whose tests pass" "w workflow, test preset t:" \
+        "100% tests passed, 0 tests failed out of 3"
+    status=0
+    run_workflow odd none || status=$?
+    [ "$status" -eq 2 ] || note_failure "a workflow with a step of another type: status $status, not 2"
+    last "a workflow with a step of another type" "the odd workflow has a step CI cannot run: package p"
     status=0
     run_workflow none none || status=$?
     [ "$status" -eq 2 ] || note_failure "a workflow the presets lack: status $status, not 2"
@@ -376,6 +449,31 @@ JSON
     [ "$status" -eq 2 ] || note_failure "a workflow without cmake: status $status, not 2"
     last "a workflow without cmake" \
         "ci_test.sh: missing cmake (Debian package cmake), ctest (Debian package cmake)"
+
+    # The release build, made once in a run by the first gate that takes it, from a clone of the tree
+    # dated by its commit; once it has failed, every gate that takes it fails at once.
+    git -C "$work/project" init -q
+    git -C "$work/project" add -A
+    GIT_COMMITTER_DATE=@1000000000 git -C "$work/project" -c user.name=t -c user.email=t@localhost \
+        commit -q -m p
+    tree=$work/project
+    take() {  # take RUN_DIR FAIL_PRESET: take_release in a run whose directory is RUN_DIR
+        (run_dir=$1 && cd -- "$work" && PATH=$work/wbin:$PATH FAIL_PRESET=$2 take_release &&
+            echo "$release_tree $release") >"$work/out" 2>&1
+    }
+    mkdir -- "$work/run1" "$work/run2"
+    : >"$work/calls"
+    take "$work/run1" none || note_failure "the release workflow failed"
+    last "a release taken" "$work/run1/release $work/run1/release/build/release"
+    take "$work/run1" none || note_failure "the release, taken again, failed"
+    [ "$(cat -- "$work/calls")" = "cmake --build --preset r at 1000000000" ] ||
+        note_failure "the release was not made once, dated by its commit"
+    status=0
+    take "$work/run2" r || status=$?
+    [ "$status" -eq 1 ] || note_failure "a release that failed: status $status, not 1"
+    last "a release that failed" "ci_test.sh: the release workflow failed"
+    take "$work/run2" none || status=$?
+    last "a release taken after it failed" "ci_test.sh: the release workflow failed in an earlier gate"
 
     # Two releases compared: the same bytes from two builds; never one file with itself.
     printf 'a' >"$work/first"
