@@ -28,7 +28,7 @@ run_ci() {
     if [ $# -eq 0 ]; then run_in_roots "${releases[@]}"; else run_gates "${gates[@]}"; fi
 }
 
-# run_traps: every way the run ends says why; a signal first ends the group it runs (in_group).
+# run_traps: every way the run ends says why. What it was running, the reaper ends (make_run_dir).
 run_traps() {
     trap 'on_signal INT 130' INT
     trap 'on_signal TERM 143' TERM
@@ -36,24 +36,22 @@ run_traps() {
     trap 'echo ".ci/run: stopped: $BASH_COMMAND exited $?" >&2' ERR
 }
 on_signal() {
-    [ -z "${child:-}" ] || kill -KILL -- "-$child" 2>/dev/null || true
     echo ".ci/run: ended by SIG$1${running:+ during $running}, which was stopped" >&2
     exit "$2"
 }
 
 # in_group LIMIT COMMAND...: COMMAND, within LIMIT seconds, as a process group of its own (as
-# timeout makes it) in the background, so that a signal to the run is taken at once; child is its
-# PID while it runs, and run_dir/group names it for the reaper (make_run_dir). Returns its status,
-# 124 where it ran past LIMIT, once nothing of the group is left.
+# timeout makes it) in the background, so that a signal to the run is taken at once; run_dir/group
+# names it for the reaper (make_run_dir) while it runs. Returns its status, 124 where it ran past
+# LIMIT, once nothing of the group is left.
 in_group() {
-    local status=0
+    local status=0 child
     timeout -k 10 "$1" "${@:2}" 9>&- &
     child=$!
     echo "$child" >"$run_dir/group"
     wait "$child" || status=$?
     kill -KILL -- "-$child" 2>/dev/null || true
     rm -f -- "$run_dir/group"
-    child=
     return "$status"
 }
 
