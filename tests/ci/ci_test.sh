@@ -60,7 +60,7 @@ gate() {  # gate NAME BODY: the stand-in gate NAME
 gate passes 'echo "checked"'
 gate says 'echo "checked"; die "the thing is wrong"'
 gate breaks 'echo "checked"; sh -c "exit 123"; echo "went on"'
-gate lacks 'require_tool no-such-tool; echo "went on"'
+gate lacks 'cd / && require_tool no-such-tool; echo "went on"'
 gate exits 'exit 3'
 gate sees "cat tracked; [ ! -e untracked ] || echo 'sees untracked'
     echo \"parent \$(git log -1 --format=%P)\"; env >$w/env; echo \"\$run_dir\" >$w/run_dir"
@@ -207,6 +207,10 @@ last "an empty gate table" ".ci/run: no gate to list: $checkout/.ci/gates.txt li
 ci 1 "a run of an empty gate table"
 last "a run of an empty gate table" ".ci/run: no gate to run: $checkout/.ci/gates.txt lists none"
 cp -- "$work/gates.txt" "$checkout/.ci/gates.txt"
+git -C "$checkout" rm -q --cached -- shell/helpers.sh
+ci 1 "a gate whose tree lacks shell/helpers.sh" passes
+said "a gate whose tree lacks shell/helpers.sh" ".ci/run: gate passes: cannot start"
+git -C "$checkout" reset -q
 mv -- "$checkout/.git/index" "$work/index"
 ci 1 "a checkout without an index" passes
 grep -q '^\.ci/run: stopped: cp -- .* exited 1$' -- "$work/out" ||
