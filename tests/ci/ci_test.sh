@@ -379,8 +379,16 @@ for tool in awk bash cat cp dirname flock git id mkdir mktemp realpath rm sed se
 done
 whole 2 "a whole run without mmdebstrap" PATH="$work/lean"
 last "a whole run without mmdebstrap" ".ci/run: missing mmdebstrap (Debian package mmdebstrap)"
+# A whole run needs it even where no gate needs root.
+cp -- "$checkout/.ci/gates.txt" "$work/gates.txt"
 for case in "a whole run" "a gate that needs root"; do
-    if [ "$case" = "a whole run" ]; then set --; else set -- rooted; fi
+    if [ "$case" = "a whole run" ]; then
+        set --
+        grep -v root -- "$work/gates.txt" >"$checkout/.ci/gates.txt"
+    else
+        set -- rooted
+        cp -- "$work/gates.txt" "$checkout/.ci/gates.txt"
+    fi
     whole 1 "$case, with no mount namespace" STAND_IN_NO_NAMESPACE=1 -- "$@"
     last "$case, with no mount namespace" ".ci/run: unshare cannot make a mount namespace here, which a\
  whole run and the [root] gates need; in a chroot, make its root a mount point first: mount --bind DIR DIR"
