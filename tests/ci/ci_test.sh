@@ -11,6 +11,8 @@ named_args "source" "$@"
 make_work_dir
 source=$(realpath -- "$source")
 export LC_ALL=C
+# The release workflow runs this test with it set; the stand-ins log it where it is.
+unset SOURCE_DATE_EPOCH
 # shellcheck source=.ci/lib.sh
 source "$source/.ci/lib.sh"
 w=$(printf '%q' "$work")
@@ -238,7 +240,7 @@ any_alive() {  # any_alive PID...: one of the processes runs
 }
 # lingering WHAT [SIGNAL]: .ci/run lingers passes, started in the background (with job control, so
 # that it takes SIGINT), gets SIGNAL, or else SIGKILL, once the gate's processes run. The run ends
-# within seconds, and with it every process of the gate; the run's directory is gone soon after.
+# within seconds, and the reaper then ends every process of the gate and removes its directory.
 lingering() {
     local pid pids status=0
     rm -f -- "$work/lingers.pids" "$work/lingers.group"
@@ -259,10 +261,7 @@ lingering() {
     { wait "$fixture"; } 2>/dev/null || status=$?
     fixture=
     read -r -a pids <<<"$(cat -- "$work/lingers.group" "$work/lingers.pids" | paste -sd ' ')"
-    # A signal the run takes ends them before the run ends; after SIGKILL the reaper does.
-    if [ -z "${2:-}" ]; then
-        for _ in $(seq 50); do any_alive "${pids[@]}" || break; sleep 0.1; done
-    fi
+    for _ in $(seq 50); do any_alive "${pids[@]}" || break; sleep 0.1; done
     for pid in "${pids[@]}"; do
         if alive "$pid"; then
             kill -KILL "$pid"
