@@ -169,6 +169,9 @@ touch -- "$checkout/untracked" "$checkout/ignored"
 objects "$checkout" >"$work/checkout.before"
 cp -- "$checkout/.git/index" "$work/index.before"
 if [ "$(id -u)" -eq 0 ]; then
+    # Root writes through file modes: a read-only mount, in a mount namespace of its own.
+    unshare --mount true 2>/dev/null || note_failure "as root, a read-only checkout needs a mount" \
+        "namespace, which unshare cannot make here (in a chroot: mount --bind DIR DIR first)"
     through=(unshare --mount sh -c 'mount --bind . . && mount -o remount,bind,ro . && cd "$PWD" && exec "$@"'
         sh)
 else
