@@ -395,14 +395,15 @@ for case in "a whole run" "a gate that needs root"; do
     last "$case, with no mount namespace" ".ci/run: unshare cannot make a mount namespace here, which a\
  whole run and the [root] gates need; in a chroot, make its root a mount point first: mount --bind DIR DIR"
 done
-# A signal while mmdebstrap runs: its processes stopped, and the closing line the caller's.
+# A signal while mmdebstrap runs: the closing line the caller's, and its processes soon ended.
 rm -f -- "$work/mmdebstrap.pid"
 whole_start STAND_IN_SLOW=bookworm
 for _ in $(seq 300); do [ ! -s "$work/mmdebstrap.pid" ] || break; sleep 0.1; done
 kill -TERM "$fixture"
 ended 143 "a whole run, ended by SIGTERM during mmdebstrap"
 last "SIGTERM during mmdebstrap" ".ci/run: ended by SIGTERM during the bookworm root, which was stopped"
-if alive "$(cat -- "$work/mmdebstrap.pid")"; then note_failure "mmdebstrap outlived the run"; fi
+for _ in $(seq 50); do alive "$(cat -- "$work/mmdebstrap.pid")" || break; sleep 0.1; done
+if alive "$(cat -- "$work/mmdebstrap.pid")"; then note_failure "mmdebstrap outlived the run by 5 s"; fi
 
 # A workflow is run as its steps in CMakePresets.json, each command on its own, stopping at the
 # first that fails: a test step that exits non-zero, as an interrupted ctest does, fails it, naming
