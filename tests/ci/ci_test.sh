@@ -353,6 +353,10 @@ called "a whole run" "timeout -k 10 1800 unshare --mount --pid --fork --kill-chi
     "timeout -k 10 2343 unshare --mount --pid --fork --kill-child sh -c mount --bind"
 [ "$(grep -c '^unshare --mount --pid --fork --kill-child sh -c mount --bind' -- "$work/calls")" -eq 2 ] ||
     note_failure "a whole run did not enter two roots, each in a namespace of its own"
+# Each root is handed the package line and every gate of the table.
+handed=' apt-get update && apt-get install a b  passes says breaks lacks exits sees slow stubborn lingers'
+[ "$(grep -cx ".*/root-[a-z]*$handed unadded rooted" -- "$work/calls")" -eq 4 ] ||
+    note_failure "a root was not handed the package line and every gate"
 whole 1 "a whole run, one root failing inside" STAND_IN_FAILS=bookworm
 last "a whole run, one root failing inside" ".ci/run: failed in the fresh root of: bookworm"
 said "a whole run, one root failing inside" "== trixie: every gate passed"
