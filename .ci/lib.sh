@@ -99,6 +99,9 @@ check_gates() {
 # process of its own, the reaper, waits for the lock the run holds; once the run has ended, however
 # it ended, it kills the group that was running (in_group) and removes the directory.
 make_run_dir() {
+    # CMake's compiler checks misread a temporary directory whose path holds a quote.
+    [[ ${TMPDIR:-/tmp} != *[\'\"]* ]] || usage_error "TMPDIR=$TMPDIR: the builds cannot take a" \
+        "temporary directory whose path holds a quote; name another"
     run_dir=$(mktemp -d) || usage_error "cannot make a directory in ${TMPDIR:-/tmp}"
     exec 9>"$run_dir/lock"
     flock 9

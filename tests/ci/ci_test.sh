@@ -150,12 +150,18 @@ run_dir=$(cat -- "$work/run_dir")
 if grep -E '^(CXX|CXXFLAGS|LANG|GIT_[A-Z_]*|ci_started_clean)=' -- "$work/env"; then
     note_failure "a gate saw the caller's environment"
 fi
+[[ $run_dir == "$work"/* ]] || note_failure "the run's directory is not in the caller's TMPDIR: $run_dir"
 for line in PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C CI=true SUDO_UID=12345 "HOME=$run_dir/home" \
     "TMPDIR=$run_dir/tmp"; do
     grep -qxF -- "$line" "$work/env" || note_failure "a gate's environment lacks $line"
 done
 objects "$other" | diff -- "$work/other.before" - || note_failure "the run wrote into GIT_DIR's repository"
 gone "a run that passed" "$run_dir"
+through=(env "TMPDIR=$work/it's")
+ci 2 "a run with a quote in TMPDIR" passes
+through=()
+last "a run with a quote in TMPDIR" ".ci/run: TMPDIR=$work/it's: the builds cannot take a temporary directory\
+ whose path holds a quote; name another"
 
 # The tree: HEAD while tracked files are as committed, even with the index out of date; else the
 # work tree's tracked files, as it says. Untracked files are named, not ignored ones, and no gate
