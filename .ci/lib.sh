@@ -1,67 +1,58 @@
-# shellcheck shell=bash disable=SC2034,SC2154 # the variables set here or by .ci/run, read there
-# What .ci/run and its gates share; tests/ci/ sources it too. The run's work directory is work, or
-# run_work inside a gate, whose own is work; tree is the clone of the one tree every gate tests.
+# shellcheck shell=bash
+# What .ci/run and its gates share; tests/ci/ sources it too. run_dir is the run's directory,
+# gate_dir a gate's own, and tree the clone of the one tree every gate tests.
+ci_dir=$(realpath -- "$(dirname -- "${BASH_SOURCE[0]}")")
+# The Debian releases a whole run proves, as mmdebstrap names them (.ci/run --releases).
+releases=(bookworm trixie)
 
-# die MESSAGE...: the one closing line of a gate that fails (current_gate names it), or of the run.
+# die MESSAGE...: the closing line of the run, or of a gate (helpers_name names it), that fails.
 die() {
-    died=1
-    echo ".ci/run: ${current_gate:+gate $current_gate: }$*" >&2
+    echo "$helpers_name: $*" >&2
     exit 1
 }
 
-# needs TOOL PACKAGE...: dies naming the first TOOL that is not installed, and its Debian PACKAGE.
-needs() {
-    while [ $# -gt 1 ]; do
-        command -v "$1" >/dev/null || die "needs $1, which is not installed (Debian package $2)"
-        shift 2
-    done
+# run_ci [--list | --releases | GATE...]: what .ci/run does, in the checkout: the gates named, or
+# else, as root, every gate in a fresh root of each release.
+run_ci() {
+    local gates=("$@")
+    helpers_name=.ci/run
+    case ${1:-} in
+    --list) list_gates; return ;;
+    --releases) echo "${releases[*]}"; return ;;
+    esac
+    run_traps
+    [ $# -gt 0 ] || mapfile -t gates < <(gate_names)
+    check_gates $# "${gates[@]}"
+    make_run_dir
+    snapshot_tree
+    if [ $# -eq 0 ]; then run_in_roots "${releases[@]}"; else run_gates "${gates[@]}"; fi
 }
 
-# run_traps: every way the run ends says why; a signal ends what it runs first (stop_child).
+# run_traps: every way the run ends says why. What it was running, the reaper ends (make_run_dir).
 run_traps() {
     trap 'on_signal INT 130' INT
     trap 'on_signal TERM 143' TERM
     trap 'on_signal HUP 129' HUP
     trap 'echo ".ci/run: stopped: $BASH_COMMAND exited $?" >&2' ERR
-    trap 'rm -rf --one-file-system -- "${work:-/nonexistent}"' EXIT
 }
 on_signal() {
-    trap '' INT TERM HUP
-    trap - ERR
-    stop_child
     echo ".ci/run: ended by SIG$1${running:+ during $running}, which was stopped" >&2
     exit "$2"
 }
 
 # in_group LIMIT COMMAND...: COMMAND, within LIMIT seconds, as a process group of its own (as
-# timeout makes it) in the background, so that a signal to the run is taken at once; child is its
-# PID while it runs. Returns its status: 124 where it ran past LIMIT. Where the run is killed by a
-# signal it cannot take (SIGKILL), timeout and COMMAND are killed too.
+# timeout makes it) in the background, so that a signal to the run is taken at once; run_dir/group
+# names it for the reaper (make_run_dir) while it runs. Returns its status, 124 where it ran past
+# LIMIT, once nothing of the group is left.
 in_group() {
-    local status=0
-    setpriv --pdeathsig KILL timeout -k 10 "$1" setpriv --pdeathsig KILL "${@:2}" &
+    local status=0 child
+    timeout -k 10 "$1" "${@:2}" 9>&- &
     child=$!
+    echo "$child" >"$run_dir/group"
     wait "$child" || status=$?
-    child=
-    return "$status"
-}
-# stop_child: the running group gets SIGTERM, which timeout passes on, and then, after five seconds
-# at most, SIGKILL, as do any of its processes still left.
-stop_child() {
-    local tries=0
-    [ -n "${child:-}" ] || return 0
-    kill -TERM -- "$child" 2>/dev/null || true
-    while alive "$child" && [ $((tries += 1)) -le 50 ]; do sleep 0.1; done
     kill -KILL -- "-$child" 2>/dev/null || true
-    wait "$child" 2>/dev/null || true
-}
-
-# alive PID: the process PID runs, and has not merely ended unreaped (a zombie).
-alive() {
-    local stat
-    stat=$(cat -- "/proc/$1/stat" 2>/dev/null) || return 1
-    stat=${stat##*) }
-    [ "${stat%% *}" != Z ]
+    rm -f -- "$run_dir/group"
+    return "$status"
 }
 
 # The table of gates, .ci/gates.txt: gate_names lists them; gate_field GATE N prints field N of
@@ -69,8 +60,8 @@ alive() {
 # where there is no such gate.
 gate_names() { awk '!/^#/ && NF { print $1 }' "$ci_dir/gates.txt"; }
 gate_field() {
-    awk -v gate="$1" -v n="$2" '
-        !/^#/ && $1 == gate { found = 1; if (n < 4) print $n; else { sub(/^[^ ]+ +[^ ]+ +[^ ]+ +/, ""); print } }
+    awk -v gate="$1" -v n="$2" '$1 == gate {
+            found = 1; if (n < 4) print $n; else { sub(/^[^ ]+ +[^ ]+ +[^ ]+ +/, ""); print } }
         END { exit !found }' "$ci_dir/gates.txt"
 }
 list_gates() {
@@ -83,53 +74,73 @@ list_gates() {
     done
 }
 
-# select_gates GATE...: sets selected to the gates named, or else to all, once each is known to
-# exist, to have a well-formed line and to be one this user may run.
-select_gates() {
-    local gate needs_root=()
-    selected=("$@")
-    [ $# -gt 0 ] || mapfile -t selected < <(gate_names)
-    [ ${#selected[@]} -gt 0 ] || die "no gate to run: $ci_dir/gates.txt lists none"
-    [ $# -gt 0 ] || [ "$(id -u)" -eq 0 ] || die "a whole run makes a fresh root of each Debian" \
+# check_gates NAMED GATE...: dies unless each GATE is known, its line is well formed, and this user
+# may run it, here; NAMED is 0 for a whole run.
+check_gates() {
+    local named=$1 gate uid needs_root=()
+    shift
+    [ $# -gt 0 ] || die "no gate to run: $ci_dir/gates.txt lists none"
+    uid=$(id -u)
+    [ "$named" -gt 0 ] || [ "$uid" -eq 0 ] || die "a whole run makes a fresh root of each Debian" \
         "release, which needs root; name the gates to run here (.ci/run --list names them)"
-    for gate in "${selected[@]}"; do
+    for gate; do
         gate_field "$gate" 1 >/dev/null || die "no such gate: '$gate' (.ci/run --list names them)"
         [[ $(gate_field "$gate" 2) =~ ^(-|root)$ && $(gate_field "$gate" 3) =~ ^[1-9][0-9]*$ ]] ||
             die "the line of $gate in $ci_dir/gates.txt is not NAME, - or root, a time limit, what"
         if [ "$(gate_field "$gate" 2)" = root ]; then needs_root+=("$gate"); fi
     done
-    [ "$(id -u)" -eq 0 ] || [ ${#needs_root[@]} -eq 0 ] || die "these gates need root: ${needs_root[*]}"
+    [ "$uid" -eq 0 ] || [ ${#needs_root[@]} -eq 0 ] || die "these gates need root: ${needs_root[*]}"
+    { [ "$named" -gt 0 ] && [ ${#needs_root[@]} -eq 0 ]; } || unshare --mount true 2>/dev/null ||
+        die "unshare cannot make a mount namespace here, which a whole run and the [root] gates" \
+            "need; in a chroot, make its root a mount point first: mount --bind DIR DIR"
 }
 
-make_run_dir() { work=$(mktemp -d) || die "cannot make a work directory in ${TMPDIR:-/tmp}"; }
+# make_run_dir: sets run_dir, the run's directory, in which the gates' HOME and TMPDIR lie. A
+# process of its own, the reaper, waits for the lock the run holds; once the run has ended, however
+# it ended, it kills the group that was running (in_group) and removes the directory.
+make_run_dir() {
+    # CMake's compiler checks misread a temporary directory whose path holds a quote.
+    [[ ${TMPDIR:-/tmp} != *[\'\"]* ]] || usage_error "TMPDIR=$TMPDIR: the builds cannot take a" \
+        "temporary directory whose path holds a quote; name another"
+    run_dir=$(mktemp -d) || usage_error "cannot make a directory in ${TMPDIR:-/tmp}"
+    exec 9>"$run_dir/lock"
+    flock 9
+    # shellcheck disable=SC2016 # the reaper's shell expands its own
+    setsid -f flock "$run_dir/lock" sh -c 'group=$(cat "$1/group" 2>/dev/null) && kill -KILL "-$group"
+        rm -rf --one-file-system -- "$1"' sh "$run_dir" </dev/null >/dev/null 2>&1 9>&-
+    mkdir -- "$run_dir/home" "$run_dir/tmp"
+    export HOME=$run_dir/home TMPDIR=$run_dir/tmp
+}
 
-# snapshot_tree: clones into tree the one tree every gate tests: HEAD, or, where tracked files have
-# changed, the work tree's tracked files as they are now, saying which before any gate runs, and
-# naming the files git does not track, which no gate sees. The index is read, never written.
+# snapshot_tree: sets tree to a clone of the one tree every gate tests: HEAD, or, where tracked
+# files have changed, the work tree's tracked files as they are now, saying which before any gate
+# runs, and naming the files git does not track, which no gate sees. It writes nothing in the
+# checkout: the work tree is staged into the clone, through a copy of the index.
 snapshot_tree() {
-    local index=$work/index snapshot commit untracked
-    needs git git
-    tree=$work/tree
-    git rev-parse --git-dir >/dev/null 2>"$work/git.err" || die "git cannot read this checkout: $(cat -- "$work/git.err")"
+    local index=$run_dir/index commit snapshot untracked
+    require_tool git
+    tree=$run_dir/tree
+    if ! commit=$(git rev-parse HEAD 2>"$run_dir/git.err"); then
+        cat -- "$run_dir/git.err" >&2
+        die "git cannot read this checkout, as it says above"
+    fi
+    git clone -q --no-checkout -- "$PWD" "$tree"
     cp -- "$(git rev-parse --git-path index)" "$index"
-    GIT_INDEX_FILE=$index git add -u
-    snapshot=$(GIT_INDEX_FILE=$index git write-tree)
-    commit=$(git rev-parse HEAD)
-    if [ "$snapshot" != "$(git rev-parse 'HEAD^{tree}')" ]; then
-        commit=$(git -c user.name=.ci/run -c user.email=ci@localhost commit-tree -p HEAD \
+    GIT_INDEX_FILE=$index git --git-dir="$tree/.git" --work-tree=. add -u
+    snapshot=$(GIT_INDEX_FILE=$index git --git-dir="$tree/.git" write-tree)
+    if [ "$snapshot" = "$(git rev-parse 'HEAD^{tree}')" ]; then
+        echo "== every gate tests HEAD, $commit"
+    else
+        commit=$(git -C "$tree" -c user.name=.ci/run -c user.email=ci@localhost commit-tree -p "$commit" \
             -m "the work tree, as .ci/run found it" "$snapshot")
         echo "== uncommitted changes to tracked files: every gate tests the work tree as it is now" \
             "(commit $commit), not HEAD"
-    else
-        echo "== every gate tests HEAD, $commit"
     fi
     untracked=$(git ls-files --others --exclude-standard)
     if [ -n "$untracked" ]; then
         echo "== left out, as git does not track them (git add them to test them):"
         printf '   %s\n' "$untracked"
     fi
-    git clone -q --no-checkout -- "$PWD" "$tree"
-    git -C "$tree" fetch -q origin "$commit"
     git -C "$tree" -c advice.detachedHead=false checkout -q --detach "$commit"
 }
 
@@ -142,16 +153,16 @@ run_gates() {
         echo "== gate $gate: $(gate_field "$gate" 4)"
         limit=$(gate_field "$gate" 3)
         count=$((count + 1))
-        clone_tree "$tree" "$work/gates/$count-$gate/tree"
+        clone_tree "$tree" "$run_dir/gates/$count-$gate/tree"
         running="gate $gate" status=0
         # shellcheck disable=SC2016 # the gate's shell expands its own
         in_group "$limit" bash -c '{ cd -- "$3/tree" && source shell/helpers.sh && source .ci/lib.sh; } ||
             { echo ".ci/run: gate $1: cannot start" >&2; exit 1; }
-            run_gate "$@"' bash "$gate" "$work" "$work/gates/$count-$gate" || status=$?
+            run_gate "$@"' bash "$gate" "$run_dir" "$run_dir/gates/$count-$gate" || status=$?
         running=
-        # A gate that fails says why itself (status 1); one stopped or killed cannot.
+        # A gate that fails says why itself (1, or 2 where it cannot check); one stopped or killed cannot.
         case $status in
-        0 | 1) ;;
+        0 | 1 | 2) ;;
         124) echo ".ci/run: gate $gate: ran past its time limit of $limit s, and was stopped" >&2 ;;
         *) echo ".ci/run: gate $gate: ended with status $status" >&2 ;;
         esac
@@ -161,46 +172,51 @@ run_gates() {
     [ ${#failed[@]} -eq 0 ] || die "failed: ${failed[*]} (${#failed[@]} of $# gates)"
     echo ".ci/run: passed: $*"
 }
-# run_gate GATE RUN_WORK GATE_WORK: the gate, in its clone of the tree, ending with one ".ci/run:"
-# line when it fails.
+# run_gate GATE RUN_DIR GATE_DIR: the gate, in its clone of the tree; a command of it that fails
+# unguarded ends it with a line saying so.
 run_gate() {
-    current_gate=$1 run_work=$2 work=$3 tree=$2/tree ci_dir=$PWD/.ci
+    helpers_name=".ci/run: gate $1" run_dir=$2 gate_dir=$3 tree=$2/tree gate_failure=
     set -eEuo pipefail
     trap 'gate_failure="$BASH_COMMAND exited $?"' ERR
-    trap 'gate_end $?' EXIT
+    trap 'gate_end $? "$gate_failure"' EXIT
+    [ -f "$ci_dir/gates/$1.sh" ] || die ".ci/gates/$1.sh is not in the tree the gates test: git add it"
     # shellcheck source=/dev/null
     source "$ci_dir/gates/$1.sh"
     "gate_$1"
 }
-gate_end() {
-    [ "$1" -ne 0 ] || return 0
-    [ -n "${died:-}" ] || echo ".ci/run: gate $current_gate: failed: ${gate_failure:-status $1}" >&2
-    exit 1
+gate_end() {  # gate_end STATUS FAILURE
+    [ -z "$2" ] || { echo "$helpers_name: failed: $2" >&2; exit 1; }
+    exit "$1"
 }
 
-# run_in_roots SUITE...: every gate in a fresh root of each SUITE (in_root); then the run's verdict.
+# run_in_roots SUITE...: every gate in a fresh root of each SUITE (in_root), one root at a time, each
+# removed before the next; then the run's verdict.
 run_in_roots() {
     local suite failed_in=()
-    [ $# -gt 0 ] || die "releases, at the top of .ci/run, names no Debian release"
-    host_has mmdebstrap mmdebstrap
+    [ $# -gt 0 ] || die "releases, in .ci/lib.sh, names no Debian release"
+    require_tool mmdebstrap
     for suite; do
         echo
         echo "== $suite: every gate, in a fresh minimal root"
         running="the $suite root"
         if in_root "$suite"; then echo "== $suite: every gate passed"; else failed_in+=("$suite"); fi
         running=
+        rm -rf --one-file-system -- "$run_dir/root-$suite"
     done
     echo
     [ ${#failed_in[@]} -eq 0 ] || die "failed in the fresh root of: ${failed_in[*]}"
     echo ".ci/run: every gate passed in a fresh root of: $*"
 }
 # in_root SUITE: makes a minimal root of SUITE from the package archive, installs the package line
-# there as a user would (as root, without sudo), and runs every gate in it, in a PID and mount
-# namespace of its own, which ends with its last process.
+# there as a user would (as root, without sudo), and runs every gate in it; mmdebstrap, then the
+# root, in a PID and mount namespace of its own, which ends with its last process, mounts and all.
 # It is called as a condition, where set -e does not hold: each step is checked.
 in_root() {
-    local root=$work/root-$1 limit install_line gates
-    if ! quietly "mmdebstrap-$1" in_group 1800 mmdebstrap --variant=minbase "$1" "$root"; then
+    local root=$run_dir/root-$1 log=$run_dir/$1.mmdebstrap.log limit install_line gates
+    # shellcheck disable=SC2016 # the inner shell expands its own
+    if ! in_group 1800 unshare --mount --pid --fork --kill-child sh -c \
+        'exec mmdebstrap --variant=minbase "$1" "$2" >"$3" 2>&1' sh "$1" "$root" "$log"; then
+        cat -- "$log"
         echo ".ci/run: $1: mmdebstrap could not make a root from the package archive" >&2
         return 1
     fi
@@ -216,20 +232,13 @@ in_root() {
     limit=$(awk '!/^#/ && NF { sum += $3 } END { print sum + 1800 }' "$ci_dir/gates.txt")
     # shellcheck disable=SC2016 # the inner shells expand their own
     in_group "$limit" unshare --mount --pid --fork --kill-child sh -c 'mount --bind "$1" "$1" &&
-        mount -t proc proc "$1/proc" && mount --rbind /dev "$1/dev" && mount -t tmpfs tmpfs "$1/dev/shm" &&
-        mount -t tmpfs tmpfs "$1/tmp" && root=$1 && shift &&
-        exec chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TMPDIR=/tmp \
-            DEBIAN_FRONTEND=noninteractive bash -c "timeout 1800 sh -c \"\$1\" >/var/log/ci-install.log 2>&1 ||
+        mount -t proc proc "$1/proc" && mount --rbind /dev "$1/dev" &&
+        mount -t tmpfs tmpfs "$1/dev/shm" && mount -t tmpfs tmpfs "$1/tmp" && root=$1 && shift &&
+        exec chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+            bash -c "timeout 1800 sh -c \"\$1\" >/var/log/ci-install.log 2>&1 ||
                 { cat /var/log/ci-install.log; echo \".ci/run: the package line failed\" >&2; exit 1; }
                 cd /src && shift && exec bash .ci/run \"\$@\"" bash "$@"' \
         sh "$root" "$install_line" "${gates[@]}"
-}
-# host_has TOOL PACKAGE: installs PACKAGE where TOOL is missing.
-host_has() {
-    command -v "$1" >/dev/null && return 0
-    { quietly "update-$2" apt-get -o DPkg::Lock::Timeout=600 update &&
-        DEBIAN_FRONTEND=noninteractive quietly "install-$2" apt-get -o DPkg::Lock::Timeout=600 \
-            install -y --no-install-recommends "$2"; } || die "needs $1, and apt-get could not install $2"
 }
 
 # package_line FILE: the package line of FILE, README.md or CONTRIBUTING.md, as one line.
@@ -238,10 +247,10 @@ package_line() {
         sed 's/\\$//' | tr -s ' \n' ' '
 }
 
-# quietly NAME COMMAND...: runs COMMAND, its output kept in the work directory as NAME.log and
+# quietly NAME COMMAND...: runs COMMAND, its output kept in the gate's directory as NAME.log and
 # printed only when it fails. A function as COMMAND must return its own failures.
 quietly() {
-    local log=$work/$1.log status=0
+    local log=$gate_dir/$1.log status=0
     shift
     "$@" >"$log" 2>&1 || status=$?
     [ "$status" -eq 0 ] || cat -- "$log"
@@ -249,23 +258,31 @@ quietly() {
 }
 
 # workflow PRESET: the steps of the workflow PRESET in CMakePresets.json, run one by one, each
-# quietly. Run whole, cmake --workflow (3.25) goes on after a test step that was interrupted and can
-# exit 0; ctest run alone exits non-zero.
+# quietly, naming the tests that fail. Run whole, cmake --workflow (3.25) goes on after a test step
+# that was interrupted and can exit 0; ctest run alone exits non-zero.
 workflow() {
-    local steps type name
+    local steps type name log failed
+    require_tool cmake ctest
     steps=$(cmake -DPRESETS="$PWD/CMakePresets.json" -DWORKFLOW="$1" -P "$ci_dir/workflow_steps.cmake") ||
         return 2
     while read -r type name; do
+        log=$1.$type.$name
         case $type in
-            configure) quietly "$1.configure.$name" cmake --preset "$name" || return ;;
-            build) quietly "$1.build.$name" cmake --build --preset "$name" || return ;;
-            test)
-                quietly "$1.test.$name" ctest --preset "$name" || return
-                # CTest's own closing line, on a line of its own, as those who read CI's log know it.
-                echo "$1 workflow, test preset $name:"
-                sed -n '/tests passed/{p;q}' -- "$work/$1.test.$name.log"
-                ;;
-            *) echo "the $1 workflow has a step CI cannot run: $type $name" >&2; return 2 ;;
+        configure) quietly "$log" cmake --preset "$name" || return 1 ;;
+        build) quietly "$log" cmake --build --preset "$name" || return 1 ;;
+        test)
+            if ! quietly "$log" ctest --preset "$name"; then
+                failed=$(sed -n '/^The following tests FAILED:$/,/^Errors while running CTest/{
+                    s/^[[:space:]]*[0-9][0-9]* - \([^ ]*\) .*/\1/p; }' -- "$gate_dir/$log.log" |
+                    paste -sd ' ')
+                echo "$1 workflow, test preset $name: failed: ${failed:-ctest failed, naming no test}"
+                return 1
+            fi
+            # CTest's own closing line, on a line of its own, as those who read CI's log know it.
+            echo "$1 workflow, test preset $name:"
+            sed -n '/tests passed/{p;q}' -- "$gate_dir/$log.log"
+            ;;
+        *) echo "the $1 workflow has a step CI cannot run: $type $name" >&2; return 2 ;;
         esac
     done <<<"$steps"
 }
@@ -277,14 +294,15 @@ clone_tree() { git -c advice.detachedHead=false -c init.defaultBranch=tree clone
 # release workflow the first time a gate of the run takes it, dated by its commit. No gate changes
 # it. Once it has failed, or been cut short, every gate that takes it fails at once.
 take_release() {
-    release_tree=$run_work/release release=$run_work/release/build/release
-    [ ! -e "$run_work/release.failed" ] || die "the release workflow failed in an earlier gate"
-    [ ! -e "$run_work/release.made" ] || return 0
-    touch -- "$run_work/release.failed"
+    # shellcheck disable=SC2034 # the gates read release
+    release_tree=$run_dir/release release=$run_dir/release/build/release
+    [ ! -e "$run_dir/release.failed" ] || die "the release workflow failed in an earlier gate"
+    [ ! -e "$run_dir/release.made" ] || return 0
+    touch -- "$run_dir/release.failed"
     clone_tree "$tree" "$release_tree"
     (cd -- "$release_tree" && SOURCE_DATE_EPOCH=$(release_epoch) workflow release) ||
         die "the release workflow failed"
-    mv -- "$run_work/release.failed" "$run_work/release.made"
+    mv -- "$run_dir/release.failed" "$run_dir/release.made"
 }
 
 # release_epoch: the date the release build is made with, its commit's.
@@ -298,6 +316,7 @@ identical() {
 
 # memcheck_build: a dynamic debug build in build/memcheck, for valgrind and the analysers.
 memcheck_build() {
+    require_tool cmake
     quietly memcheck.configure cmake --preset dev -B build/memcheck -DHELLO_FACTORIAL_STATIC=OFF &&
         quietly memcheck.build cmake --build build/memcheck
 }

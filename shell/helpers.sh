@@ -1,62 +1,33 @@
 # shellcheck shell=bash
-# The helpers that the test scripts, bench/ and .ci/ share. Source it, then call what you need:
-#
-#   named_args "NAME... NAME=DEFAULT..." ARGUMENT...
-#       sets each variable NAME from an argument --NAME=VALUE ("-" in the argument for "_" in NAME).
-#       A NAME without a default must be given. An unknown argument is a usage error. No NAME
-#       begins with helpers_, as the helpers' own variables do.
-#   usage_error MESSAGE...
-#       says MESSAGE, naming the script, on standard error and exits 2: the script cannot measure.
-#   fail MESSAGE...
-#       a test's failure: says "FAIL: MESSAGE" and exits 1.
-#   note_failure MESSAGE...
-#       a test's failure that lets it go on: says "FAIL: MESSAGE" and sets failures to 1; the test
-#       ends with exit "$failures".
-#   make_work_dir
-#       sets work to a new directory in TMPDIR, removed when the script exits, or exits 2 saying
-#       that it cannot make one. Commands for the exit go first through at_exit.
-#   at_exit COMMAND...
-#       runs COMMAND when the script exits, before the work directory is removed.
-#   record_key BUILD_RECORD KEY
-#       prints what the build recorded under KEY (build-record.txt), or exits 2 naming the file.
-#   require_tool TOOL...
-#       exits 2 unless each TOOL is installed, naming in one line every one that is not, with its
-#       Debian package from packaging/tools.txt.
-#   is_stripped PROGRAM
-#       succeeds when PROGRAM has no symbol table, as it ships.
-#   readable FILE...
-#       exits 2 naming the first FILE that is not a file it can read.
-#   runnable PROGRAM
-#       exits 2 naming PROGRAM unless it is an executable file.
-#   unwrapped FILE
-#       prints FILE on one line, each run of spaces and line ends one space: CMake's messages, which
-#       it wraps, read whole.
-#   in_background, expect_status, release_artifact, output_macros
-#       at the end of this file, each with its own comment.
-#
+# The helpers that the test scripts, bench/ and .ci/ share: source it, then call what you need.
 # Exit statuses, everywhere: 0 a target met or a test passed, 1 missed or failed, 2 cannot measure
 # (a usage error, an input that cannot be read, a tool or an ability of the machine missing).
 
 helpers_name=${0##*/}
 
+# usage_error MESSAGE...: says MESSAGE, naming the script (helpers_name), on standard error and
+# exits 2: the script cannot measure.
 usage_error() {
     echo "$helpers_name: $*" >&2
     exit 2
 }
 
+# fail MESSAGE...: a test's failure: says "FAIL: MESSAGE" and exits 1.
 failures=0
 fail() {
     echo "FAIL: $*"
     exit 1
 }
+# note_failure MESSAGE...: a failure that lets the test go on to end with exit "$failures".
 note_failure() {
     echo "FAIL: $*"
     # shellcheck disable=SC2034 # the test that sources this reads it
     failures=1
 }
 
-# Its locals are named as the helpers' own (but for helpers_name, the script's), so that no NAME of a
-# caller is one of them.
+# named_args "NAME... NAME=DEFAULT..." ARGUMENT...: sets each NAME from an argument --NAME=VALUE
+# ("-" for "_"); a NAME without a default must be given; an unknown argument is a usage error. Its
+# locals are named helpers_*, as no NAME may be, so that none is a caller's.
 named_args() {
     local helpers_takes=$1 helpers_taken=() helpers_argument helpers_variable
     shift
@@ -88,6 +59,7 @@ named_args() {
     done
 }
 
+# at_exit COMMAND...: runs COMMAND when the script exits, before the work directory is removed.
 helpers_exit_commands=()
 at_exit() {
     helpers_exit_commands+=("$(printf '%q ' "$@")")
@@ -103,12 +75,14 @@ helpers_on_exit() {
     fi
 }
 
+# make_work_dir: sets work to a new directory in TMPDIR, removed when the script exits, or exits 2.
 make_work_dir() {
     work=
     work=$(mktemp -d) || usage_error "cannot make a work directory in ${TMPDIR:-/tmp}"
     trap helpers_on_exit EXIT
 }
 
+# readable FILE...: exits 2 naming the first FILE that is not a file it can read.
 readable() {
     local file
     for file in "$@"; do
@@ -116,16 +90,20 @@ readable() {
     done
 }
 
+# runnable PROGRAM: exits 2 naming PROGRAM unless it is an executable file.
 runnable() {
     [[ -f $1 && -x $1 ]] || usage_error "cannot run $1: not an executable file"
 }
 
+# record_key BUILD_RECORD KEY: what the build recorded under KEY (build-record.txt).
 record_key() {
     readable "$1"
     sed -n "s/^$2=//p" -- "$1"
 }
 
-helpers_tools=$(dirname -- "${BASH_SOURCE[0]}")/../packaging/tools.txt
+# require_tool TOOL...: exits 2 unless each TOOL is installed, naming in one line every one that is
+# not, with its Debian package from packaging/tools.txt.
+helpers_tools=$(realpath -m -- "$(dirname -- "${BASH_SOURCE[0]}")/../packaging/tools.txt")
 require_tool() {
     local tool package missing=()
     for tool; do
@@ -138,8 +116,11 @@ require_tool() {
     [ ${#missing[@]} -eq 0 ] || usage_error "missing $(printf '%s, ' "${missing[@]}" | sed 's/, $//')"
 }
 
+# unwrapped FILE: FILE on one line, each run of spaces and line ends one space: CMake's messages,
+# which it wraps, read whole.
 unwrapped() { tr -s ' \n' '  ' <"$1"; }
 
+# is_stripped PROGRAM: PROGRAM has no symbol table, as it ships.
 is_stripped() {
     local sections
     sections=$(LC_ALL=C readelf -SW -- "$1") || usage_error "readelf cannot read $1"

@@ -152,7 +152,8 @@ self expect_status.usage_silent 1 "out err" 'FAIL: * exited 2 saying nothing on 
 self readable.file 0 "" "" readable "$work/file" "$work/script"
 self readable.directory 2 "" "helpers_test.sh: cannot read $work/dir" readable "$work/dir"
 self readable.missing 2 "" "helpers_test.sh: cannot read $work/missing" readable "$work/missing"
-self readable.second_missing 2 "" "helpers_test.sh: cannot read $work/missing" readable "$work/file" "$work/missing"
+self readable.second_missing 2 "" "helpers_test.sh: cannot read $work/missing" \
+    readable "$work/file" "$work/missing"
 
 self runnable.program 0 "" "" runnable "$work/script"
 self runnable.directory 2 "" "helpers_test.sh: cannot run $work/dir: *" runnable "$work/dir"
@@ -165,11 +166,13 @@ self release_artifact.portable 0 "" hello-factorial-1.0-x86_64-linux.tar.gz \
 self release_artifact.source 0 "" hello-factorial-1.0.tar.gz release_artifact "$work/sums" source
 self release_artifact.two 2 "" "helpers_test.sh: $work/two_debs lists 2 artifacts of the kind deb, not one" \
     release_artifact "$work/two_debs" deb
-self release_artifact.none 2 "" "helpers_test.sh: $work/source_only lists 0 artifacts of the kind portable, not one" \
+self release_artifact.none 2 "" \
+    "helpers_test.sh: $work/source_only lists 0 artifacts of the kind portable, not one" \
     release_artifact "$work/source_only" portable
 self release_artifact.unknown_kind 2 "" "helpers_test.sh: no such kind of release artifact: rpm *" \
     release_artifact "$work/sums" rpm
-self release_artifact.no_sums 2 "" "helpers_test.sh: cannot read $work/missing" release_artifact "$work/missing" deb
+self release_artifact.no_sums 2 "" "helpers_test.sh: cannot read $work/missing" \
+    release_artifact "$work/missing" deb
 
 self is_stripped.stripped 0 "" "" is_stripped "$work/stripped"
 self is_stripped.unstripped 1 "" "" is_stripped "$work/unstripped"
@@ -178,7 +181,8 @@ self is_stripped.not_elf 2 "" "*helpers_test.sh: readelf cannot read $work/file"
 self record_key.value 0 "" static-pie record_key "$work/record" linkage
 self record_key.value_with_equals 0 "" a=b record_key "$work/record" linkage_note
 self record_key.prefix_of_a_key 0 "" "" record_key "$work/record" link
-self record_key.missing_file 2 "" "helpers_test.sh: cannot read $work/missing" record_key "$work/missing" linkage
+self record_key.missing_file 2 "" "helpers_test.sh: cannot read $work/missing" \
+    record_key "$work/missing" linkage
 
 self named_args.given 0 "program dynamic_program" $'program=p\ndynamic_program=d' \
     named_args "program dynamic_program" --dynamic-program=d --program=p
@@ -190,11 +194,13 @@ self named_args.helpers_own_names 0 "name argument takes names" \
     named_args "name argument takes names" --name=1 --argument=2 --takes=3 --names=4
 self named_args.helpers_own_prefix 2 "" "helpers_test.sh: named_args cannot take helpers_work" \
     named_args "helpers_work" --helpers-work=w
-self named_args.unknown 2 "" "helpers_test.sh: unknown argument: --bogus=1 (takes --NAME=VALUE for: program)" \
+self named_args.unknown 2 "" \
+    "helpers_test.sh: unknown argument: --bogus=1 (takes --NAME=VALUE for: program)" \
     named_args "program" --program=p --bogus=1
 self named_args.no_value 2 "" "helpers_test.sh: unknown argument: --program *" named_args "program" --program
 self named_args.not_an_option 2 "" "helpers_test.sh: unknown argument: p *" named_args "program" p
-self named_args.not_a_name 2 "" "helpers_test.sh: unknown argument: --a b=x *" named_args "a b" --a=1 --b=2 "--a b=x"
+self named_args.not_a_name 2 "" "helpers_test.sh: unknown argument: --a b=x *" \
+    named_args "a b" --a=1 --b=2 "--a b=x"
 self named_args.missing 2 "" "helpers_test.sh: --dynamic-program=VALUE is missing" \
     named_args "program dynamic_program" --program=p
 self named_args.not_from_environment 2 "program" "helpers_test.sh: --program=VALUE is missing" \
@@ -206,8 +212,8 @@ self fail 1 "" "FAIL: it broke" fail it broke
 self note_failure 0 "failures" $'FAIL: it broke\nfailures=1' note_failure it broke
 self usage_error 2 "" "helpers_test.sh: it cannot" usage_error it cannot
 self require_tool.installed 0 "" "" with_tools "$work/tools" require_tool sh
-self require_tool.missing 2 "" \
-    "helpers_test.sh: missing no-such-tool (Debian package a-package), other-tool (Debian package b-package)" \
+self require_tool.missing 2 "" "helpers_test.sh: missing no-such-tool (Debian package a-package),\
+ other-tool (Debian package b-package)" \
     with_tools "$work/tools" require_tool sh no-such-tool other-tool
 self require_tool.unknown 2 "" "helpers_test.sh: $work/tools names no Debian package for unknown-tool" \
     with_tools "$work/tools" require_tool unknown-tool
