@@ -175,7 +175,7 @@ run_gates() {
 # run_gate GATE RUN_DIR GATE_DIR: the gate, in its clone of the tree; a command of it that fails
 # unguarded ends it with a line saying so.
 run_gate() {
-    helpers_name=".ci/run: gate $1" run_dir=$2 gate_dir=$3 tree=$2/tree gate_failure=
+    helpers_name=".ci/run: gate $1" gate_name=$1 run_dir=$2 gate_dir=$3 tree=$2/tree gate_failure=
     set -eEuo pipefail
     trap 'gate_failure="$BASH_COMMAND exited $?"' ERR
     trap 'gate_end $? "$gate_failure"' EXIT
@@ -324,6 +324,6 @@ memcheck_build() {
 # Gate checks
 # marked_root: called first by a gate that needs root, it dies unless the gate's line says root.
 marked_root() {
-    [ "$(gate_field "$current_gate" 2)" = root ] ||
+    [ "$(gate_field "$gate_name" 2)" = root ] ||
         die "it needs root, but its line in $ci_dir/gates.txt does not say root"
 }

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 gate_clang_tidy() {
     local files
-    needs clang-tidy clang-tidy
+    require_tool clang-tidy
     memcheck_build || die "the build failed"
     mapfile -t files < <(git ls-files -- 'src/*.cpp' 'tests/*.cpp')
     # No "--" before the files: clang-tidy takes what follows it for compiler options. Its log, kept

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 gate_cppcheck() {
     local help exhaustive=()
-    needs cppcheck cppcheck
+    require_tool cppcheck
     memcheck_build || die "the build failed"
     # Every branch analysed, where this cppcheck takes the option (2.11 and later).
     help=$(cppcheck --help)

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
 gate_dev_clang() {
-    needs clang++ clang
+    require_tool clang++
     workflow dev-clang || die "the dev-clang workflow failed"
 }

@@ -1,7 +1,7 @@
-# shellcheck shell=bash disable=SC2154 # .ci/run sets work and the release build's paths
+# shellcheck shell=bash disable=SC2154 # .ci/run sets gate_dir and the release build's paths
 # A release linked dynamically, from the release build's clone: its artifacts pass their tests.
 gate_dynamic_release() {
-    local dynamic=$work/dynamic-release linkage segments
+    local dynamic=$gate_dir/dynamic-release linkage segments
     take_release
     { quietly dynamic.configure cmake -S "$release_tree" -B "$dynamic" -G Ninja \
         -DHELLO_FACTORIAL_STATIC=OFF &&

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 gate_memcheck() {
     local program
-    needs valgrind valgrind
+    require_tool valgrind
     memcheck_build || die "the build failed"
     for program in build/memcheck/hello-factorial build/memcheck/tests/unit/unit_tests; do
         valgrind -q --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect \

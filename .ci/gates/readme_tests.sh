@@ -1,8 +1,8 @@
-# shellcheck shell=bash disable=SC2154 # .ci/run sets work and tree
+# shellcheck shell=bash disable=SC2154 # .ci/run sets gate_dir and tree
 # The README's build line and test command as a newcomer runs them: only the README's packages, CI
 # unset, in a checkout named with a space and an apostrophe. (build.install runs its install.)
 gate_readme_tests() {
-    local build command preset packages package program line checkout="$work/paths/it's checkout"
+    local build command preset packages package program line checkout="$gate_dir/paths/it's checkout"
     export LC_ALL=C
     build='cmake --preset release && cmake --build --preset release && build/release/hello-factorial'
     grep -qxF -- "$build" README.md || die "the README's build line is not where it was"
@@ -13,27 +13,30 @@ gate_readme_tests() {
     # Every program but those of the packages that the contributors' line adds to the README's.
     mapfile -t packages < <(comm -13 <(package_line README.md | tr ' ' '\n' | sort) \
         <(package_line CONTRIBUTING.md | tr ' ' '\n' | sort))
-    cp -rs /usr/bin/. "$work/bin/"
+    cp -rs /usr/bin/. "$gate_dir/bin/"
     for package in "${packages[@]}"; do
-        for program in $(dpkg -L "$package" | grep '^/usr/bin/'); do rm -f -- "$work/bin/${program##*/}"; done
+        for program in $(dpkg -L "$package" | grep '^/usr/bin/'); do
+            rm -f -- "$gate_dir/bin/${program##*/}"
+        done
     done
-    mkdir -p -- "$work/paths"
-    touch -- "$work/paths/it's"
+    mkdir -p -- "$gate_dir/paths"
+    touch -- "$gate_dir/paths/it's"
     clone_tree "$tree" "$checkout"
     cd -- "$checkout" || die "cannot enter $checkout"
     unset CI
-    PATH=$work/bin:/usr/sbin:/sbin
-    bash -euc "$build" >"$work/run.out" 2>&1 || {
-        cat -- "$work/run.out"
-        die "the README's build line failed: $(grep -m 1 -i -A 3 error -- "$work/run.out" | tr -s ' \n' '  ')"
+    PATH=$gate_dir/bin:/usr/sbin:/sbin
+    bash -euc "$build" >"$gate_dir/run.out" 2>&1 || {
+        cat -- "$gate_dir/run.out"
+        die "the README's build line failed:" \
+            "$(grep -m 1 -i -A 3 error -- "$gate_dir/run.out" | tr -s ' \n' '  ')"
     }
-    tail -c "$(wc -c <doc/output.txt)" -- "$work/run.out" | cmp -- doc/output.txt - ||
+    tail -c "$(wc -c <doc/output.txt)" -- "$gate_dir/run.out" | cmp -- doc/output.txt - ||
         die "the README's build line did not end with the program's output"
     workflow "$preset" ||
         die "the README's test command failed, with only the README's packages: $command"
-    [ -e "$work/paths/it's" ] || die "the README's test command deleted a file beside its checkout"
+    [ -e "$gate_dir/paths/it's" ] || die "the README's test command deleted a file beside its checkout"
     # Each test left out names only packages of the contributors' line that the README's lacks.
-    grep -- '-- hello-factorial: left out ' "$work/$preset.configure.$preset.log" >"$work/left_out" ||
+    grep -- '-- hello-factorial: left out ' "$gate_dir/$preset.configure.$preset.log" >"$gate_dir/left_out" ||
         die "configure left out no test, with only the README's packages"
     while read -r line; do
         [[ $line =~ \(Debian\ packages?\ ([a-z0-9.+-]+(,\ [a-z0-9.+-]+)*)\)$ ]] ||
@@ -42,8 +45,8 @@ gate_readme_tests() {
             [[ " ${packages[*]} " == *" $package "* ]] ||
                 die "configure left out a test naming $package, not a package the README lacks: $line"
         done
-    done <"$work/left_out"
-    cat -- "$work/left_out"
+    done <"$gate_dir/left_out"
+    cat -- "$gate_dir/left_out"
     echo "the README's test command passes with only the README's packages, in $checkout"
 }
 
