@@ -69,6 +69,8 @@ cases=(
     "not_unpacked|unpacked_from_none|1|is neither a git checkout nor unpacked from a source archive"
     "its_commit|$tree_commit|0|release artifacts in"
 )
+# shellcheck disable=SC2016 # the placeholder, as git tracks it
+unfilled='$Format:%H$'
 for case in "${cases[@]}"; do
     IFS='|' read -r name archived wanted words <<<"$case"
     fixture=$work/$name
@@ -76,7 +78,8 @@ for case in "${cases[@]}"; do
     echo "$tree_commit" >"$fixture/tree/packaging/source_commit"
     case $archived in
     none | absent) ;;
-    unpacked_from_none) cp -- "$tests/../packaging/source_commit" "$fixture/tree/packaging/" ;;
+    # What git archive has not filled in: a tree that came from no archive.
+    unpacked_from_none) echo "$unfilled" >"$fixture/tree/packaging/source_commit" ;;
     *) echo "$archived" >"$fixture/archive/$source_name/packaging/source_commit" ;;
     esac
     [ "$archived" = absent ] ||
