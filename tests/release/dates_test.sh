@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The artifacts made again by dist.cmake are owned by root at 0644 and 0755 and dated the release,
-# by the changelog or SOURCE_DATE_EPOCH, whatever the umask.
+# by the changelog or SOURCE_DATE_EPOCH, whatever the umask and the clock.
 # Usage: dates_test.sh --cmake=CMAKE --settings=DIST_SETTINGS --dist=DIST_CMAKE --changelog=CHANGELOG
 #            --source-dir=SOURCE_DIR
 set -euo pipefail
@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../shell/helpers.sh"
 declare cmake settings dist changelog source_dir
 named_args "cmake settings dist changelog source_dir" "$@"
 export LC_ALL=C TZ=UTC
-require_tool dpkg-parsechangelog
+require_tool dpkg-parsechangelog faketime
 make_work_dir
 
 # ar_members DEB: each ar member's name and time, as its 60-byte header holds them.
@@ -44,13 +44,14 @@ gzip_untimed() {  # gzip_untimed FILE: the gzip header carries no time
     [ "$(od -An -tu4 -j4 -N4 -- "$1" | tr -d ' ')" = 0 ] || fail "$1 carries a time in its gzip header"
 }
 
-# made NAME UMASK [SOURCE_DATE_EPOCH]: the artifacts made again in work/NAME, checked against epoch.
+# made NAME UMASK [SOURCE_DATE_EPOCH]: the artifacts made again in work/NAME, checked against epoch;
+# with SOURCE_DATE_EPOCH, on a clock two days fast.
 made() {
     local out=$work/$1 deb portable source
     mkdir -- "$out"
     if [ $# -eq 3 ]; then
-        (umask "$2" && SOURCE_DATE_EPOCH=$3 exec "$cmake" -DSETTINGS="$settings" -DOUT_DIR="$out" \
-            -P "$dist") >"$out.log" 2>&1 || { cat -- "$out.log"; fail "dist.cmake failed"; }
+        (umask "$2" && SOURCE_DATE_EPOCH=$3 exec faketime -f +2d "$cmake" -DSETTINGS="$settings" \
+            -DOUT_DIR="$out" -P "$dist") >"$out.log" 2>&1 || { cat -- "$out.log"; fail "dist.cmake failed"; }
     else
         (umask "$2" && exec env -u SOURCE_DATE_EPOCH "$cmake" -DSETTINGS="$settings" -DOUT_DIR="$out" \
             -P "$dist") >"$out.log" 2>&1 || { cat -- "$out.log"; fail "dist.cmake failed"; }
