@@ -56,14 +56,14 @@ function(fix_modes tree)
     run(chmod -R u=rwX,go=rX "${tree}")
     run(find "${tree}" -exec touch -h -d "@$ENV{SOURCE_DATE_EPOCH}" "{}" +)
 endfunction()
-# tarball(DIR TOP): OUT_DIR/TOP.tar.gz of DIR/TOP, as fix_modes leaves it. tar and gzip date it
-# themselves: a clock faked for the build (faketime) moves the times touch sets too.
+# tarball(DIR TOP): OUT_DIR/TOP.tar.gz of DIR/TOP, as fix_modes leaves it. tar dates the entries
+# itself: a clock faked for the build (faketime) moves the times touch sets too.
 function(tarball dir top)
     fix_modes("${dir}")
     execute_process(
         COMMAND tar -cf - --sort=name --format=gnu --owner=0 --group=0 --numeric-owner
             "--mtime=@$ENV{SOURCE_DATE_EPOCH}" -C "${dir}" "${top}"
-        COMMAND gzip -9n
+        COMMAND gzip -9
         OUTPUT_FILE "${OUT_DIR}/${top}.tar.gz" RESULTS_VARIABLE rc)
     if(NOT rc STREQUAL "0;0")
         message(FATAL_ERROR "tar or gzip failed to make ${top}.tar.gz")
