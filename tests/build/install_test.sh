@@ -12,13 +12,14 @@ named_args "readme build manual expected_output" "$@"
 cli_test=$tests/cli/cli_test.sh
 expected_files=$tests/build/installed_files.txt
 make_work_dir
+# The build's install_manifest.txt, which a user's uninstall reads, as it was, or none.
 manifest=$build/install_manifest.txt
 if [ -e "$manifest" ]; then
     cp -p -- "$manifest" "$work/users_manifest"
 fi
 restore() {
     if [ -e "$work/users_manifest" ]; then
-        mv -- "$work/users_manifest" "$manifest"
+        cp -p -- "$work/users_manifest" "$manifest"
     else
         rm -f -- "$manifest"
     fi
@@ -64,3 +65,9 @@ done
 (cd -- "$home" && find . | LC_ALL=C sort) | diff -- "$work/home.before" - ||
     fail "the README's uninstall did not leave ~/.local as it was"
 [ -e "$work/it's" ] || fail "the README's install or uninstall deleted a file beside HOME"
+restore
+if [ -e "$work/users_manifest" ]; then
+    cmp -s -- "$work/users_manifest" "$manifest" || fail "the test left the build's install_manifest.txt changed"
+else
+    [ ! -e "$manifest" ] || fail "the test left an install_manifest.txt in the build"
+fi
