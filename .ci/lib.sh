@@ -122,6 +122,9 @@ snapshot_tree() {
     tree=$run_dir/tree
     if ! commit=$(git rev-parse HEAD 2>"$run_dir/git.err"); then
         cat -- "$run_dir/git.err" >&2
+        # git's own advice, safe.directory, is in a HOME that the clean environment does not keep.
+        [ "$(stat -c %u -- .)" = "$(id -u)" ] || [ "$(id -u)" -eq 0 ] ||
+            die "git cannot read this checkout, which another user owns: run as its owner"
         die "git cannot read this checkout, as it says above"
     fi
     git clone -q --no-checkout -- "$PWD" "$tree"

@@ -2,8 +2,9 @@
 # The README's build line and test command as a newcomer runs them: only the README's packages, CI
 # unset, in a checkout named with a space and an apostrophe. (build.install runs its install.)
 gate_readme_tests() {
-    local build command preset packages package program line checkout="$gate_dir/paths/it's checkout"
+    local build command preset packages package program line named checkout="$gate_dir/paths/it's checkout"
     export LC_ALL=C
+    require_tool cmake ninja g++
     build='cmake --preset release && cmake --build --preset release && build/release/hello-factorial'
     grep -qxF -- "$build" README.md || die "the README's build line is not where it was"
     command=$(sed -n '/^Build and run the tests:/,/^```$/p' README.md | sed -n '/^[^`B]/p')
@@ -27,8 +28,8 @@ gate_readme_tests() {
     PATH=$gate_dir/bin:/usr/sbin:/sbin
     bash -euc "$build" >"$gate_dir/run.out" 2>&1 || {
         cat -- "$gate_dir/run.out"
-        die "the README's build line failed:" \
-            "$(grep -m 1 -i -A 3 error -- "$gate_dir/run.out" | tr -s ' \n' '  ')"
+        die "the README's build line failed:" "$({ grep -m 1 -i -A 3 error -- "$gate_dir/run.out" ||
+            tail -n 1 -- "$gate_dir/run.out"; } | tr -s ' \n' '  ')"
     }
     tail -c "$(wc -c <doc/output.txt)" -- "$gate_dir/run.out" | cmp -- doc/output.txt - ||
         die "the README's build line did not end with the program's output"
@@ -39,9 +40,12 @@ gate_readme_tests() {
     grep -- '-- hello-factorial: left out ' "$gate_dir/$preset.configure.$preset.log" >"$gate_dir/left_out" ||
         die "configure left out no test, with only the README's packages"
     while read -r line; do
-        [[ $line =~ \(Debian\ packages?\ ([a-z0-9.+-]+(,\ [a-z0-9.+-]+)*)\)$ ]] ||
+        [[ $line =~ \(Debian\ packages?\ [a-z0-9.+-]+(,\ [a-z0-9.+-]+)*\)$ ]] ||
             die "configure left out a test without naming its Debian packages: $line"
-        for package in ${BASH_REMATCH[1]//,/}; do
+        # Every reason's packages, where a test lacks more than one thing.
+        named=$(grep -oE '\(Debian packages? [^)]*\)' <<<"$line" |
+            sed -E 's/^\(Debian packages? //; s/[,)]//g')
+        for package in $named; do
             [[ " ${packages[*]} " == *" $package "* ]] ||
                 die "configure left out a test naming $package, not a package the README lacks: $line"
         done

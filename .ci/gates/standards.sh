@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 gate_standards() {
     local cxx std dir
-    require_tool g++ clang++
+    require_tool cmake ninja g++ clang++
     for cxx in g++ clang++; do
         for std in 11 14 17 20 23; do
             dir=build/std-$cxx-$std

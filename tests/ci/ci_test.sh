@@ -25,9 +25,9 @@ alive() {
     [ "${stat%% *}" != Z ]
 }
 
-# Interrupted, the test stops the fixture's run it started, which runs in a group of its own.
+# Interrupted, the test stops the fixture's run it started; killed, its group takes the fixture along.
 fixture='' stubborn=''
-# shellcheck disable=SC2317 # at_exit calls it
+# shellcheck disable=SC2317,SC2329 # at_exit calls it
 stop_fixture() {
     local pid
     for pid in $fixture $stubborn; do kill -KILL -- "-$pid" "$pid" 2>/dev/null || true; done
@@ -92,7 +92,7 @@ ended() {
 # through, exits STATUS; its output in out.
 through=()
 ci() {
-    (cd -- "$checkout" && exec "${through[@]}" timeout 60 bash .ci/run "${@:3}") >"$work/out" 2>&1 \
+    (cd -- "$checkout" && exec "${through[@]}" timeout --foreground 60 bash .ci/run "${@:3}") >"$work/out" 2>&1 \
         </dev/null &
     fixture=$!
     ended "$1" "$2"
@@ -117,7 +117,7 @@ gone() {
 }
 
 # A gate that ignores SIGTERM past its time limit is killed 10 s later; it runs beside the rest.
-(cd -- "$checkout" && exec timeout 60 bash .ci/run stubborn) >"$work/stubborn.out" 2>&1 </dev/null &
+(cd -- "$checkout" && exec timeout --foreground 60 bash .ci/run stubborn) >"$work/stubborn.out" 2>&1 </dev/null &
 stubborn=$!
 for _ in $(seq 300); do [ ! -e "$work/stubborn.started" ] || break; sleep 0.1; done
 
